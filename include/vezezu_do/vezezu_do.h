@@ -1,0 +1,104 @@
+/* The Vezezu DO driver's plug-in interface: the shared bitmap form and the
+ * signatures of the 32 functions a host resolves by name with dlsym().
+ *
+ * Strings marked "short string" are a length byte followed by up to 255
+ * single-byte characters; the plug-in copies them on entry. Boolean results
+ * are C bools. A host frees what it creates with the functions below. */
+#ifndef VEZEZU_DO_H
+#define VEZEZU_DO_H
+
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    VZ_DRIVER_STATE_SIZE = 2240,       /* the settings block */
+    VZ_JOB_STATUS_SIZE = 944,          /* the job status record */
+    VZ_PRINTER_DESCRIPTION_SIZE = 580, /* what Query_Printer fills */
+    VZ_SHORT_STRING_SIZE = 256
+};
+
+/* A bitmap as host and plug-in exchange it. Rows run from the top; each row
+ * holds `width` pixels of bitsPerPixel / 8 bytes in blue, green, red (and
+ * alpha) order, and rows lie `stride` bytes apart. */
+typedef struct VzBitmap {
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerPixel; /* 24 or 32 */
+    int32_t stride;
+    uint8_t* pixels;
+} VzBitmap;
+
+/* A zero-filled bitmap, or NULL when the size is impossible or memory is short. */
+static inline VzBitmap* vz_bitmap_create(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    if (width < 0 || height < 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) return NULL;
+    int64_t stride = ((int64_t)width * (bitsPerPixel / 8) + 3) & ~(int64_t)3;
+    if (stride > INT32_MAX || stride * (int64_t)height > (int64_t)1 << 34) return NULL;
+    VzBitmap* bitmap = (VzBitmap*)malloc(sizeof(VzBitmap));
+    if (bitmap == NULL) return NULL;
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = bitsPerPixel;
+    bitmap->stride = (int32_t)stride;
+    bitmap->pixels = (uint8_t*)calloc((size_t)(stride * height) + 1, 1);
+    if (bitmap->pixels == NULL) {
+        free(bitmap);
+        return NULL;
+    }
+    return bitmap;
+}
+
+static inline void vz_bitmap_free(VzBitmap* bitmap) {
+    if (bitmap == NULL) return;
+    free(bitmap->pixels);
+    free(bitmap);
+}
+
+/* Signatures of the exports, in the order of the export table. */
+typedef void (*VzQueryPrinterFn)(void* record);
+typedef void (*VzInitializePluginFn)(void);
+typedef void (*VzFinalizePluginFn)(void);
+typedef void (*VzPluginLoadProfileFn)(void);
+typedef void (*VzPluginFreeProfileFn)(void);
+typedef void (*VzSetPluginPreviewFn)(const VzBitmap* bitmap);
+typedef void (*VzSetPluginDataFn)(const void* block, int32_t count);
+typedef int32_t (*VzGetPluginDataFn)(void* block);
+typedef int32_t (*VzChoosePluginDataFn)(int32_t code);
+typedef bool (*VzSetPluginDatatypeFn)(int32_t code, const uint8_t* value);
+typedef void (*VzGetPluginDatatypeFn)(int32_t code, uint8_t* value);
+typedef intptr_t (*VzGetGmaDataFn)(int32_t type, int32_t reserved, int32_t width, int32_t height);
+typedef void (*VzGetGmaDescFn)(int32_t ignored, uint8_t* buffer);
+typedef void* (*VzGetPluginSettingsFn)(void* record);
+typedef bool (*VzPluginRipBmpFn)(const VzBitmap* bitmap, int32_t inputMode, const int32_t* resolution,
+                                 uint8_t applyGma, const uint8_t* jobName, const uint8_t* documentName);
+typedef bool (*VzPreparePrintJobFn)(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth,
+                                    int32_t printHeight, int32_t inputMode, const uint8_t* jobName);
+typedef void (*VzFinalizePrintJobFn)(void);
+typedef void (*VzInsertSpotColorFn)(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t l,
+                                    int32_t a, int32_t b);
+typedef int32_t (*VzForceInkColorFn)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+typedef int32_t (*VzPluginSpoolPrintJobFn)(const char* fileName);
+typedef int32_t (*VzPluginOpenPrinterFn)(void);
+typedef bool (*VzPluginStartDocFn)(const uint8_t* documentName);
+typedef int32_t (*VzPluginStartPageFn)(int32_t pageNumber);
+typedef void (*VzPluginEndPageFn)(void);
+typedef int32_t (*VzPluginStartCutFn)(void);
+typedef void (*VzPluginEndCutFn)(void);
+typedef void (*VzPluginEndDocFn)(void);
+typedef void (*VzPluginClosePrinterFn)(void);
+typedef bool (*VzPluginPrintRowFn)(const uint8_t* channel1, const uint8_t* channel2, const uint8_t* channel3,
+                                   const uint8_t* channel4, int32_t pixelCount, int32_t ignored, int32_t rowIndex);
+typedef int32_t (*VzPluginPrintVectorFn)(int32_t flags, double x, double y);
+typedef int32_t (*VzPluginStatusFn)(void);
+typedef int32_t (*VzPluginCustomEventFn)(int32_t, int32_t);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder.
+#   scripts/build.sh [release|asan] [extra cmake arguments...]
+#   release -> build/       (optimised; riphost, the driver, tools, benchmarks)
+#   asan    -> build-asan/  (AddressSanitizer + UndefinedBehaviorSanitizer, tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+shift || true
+case $kind in
+    release) dir=build; args=(-DCMAKE_BUILD_TYPE=Release -DVZ_BUILD_BENCH=ON) ;;
+    asan)    dir=build-asan; args=(-DCMAKE_BUILD_TYPE=Debug -DVZ_SANITIZE=ON) ;;
+    *) echo "usage: scripts/build.sh [release|asan]" >&2; exit 2 ;;
+esac
+scripts/setup.sh
+cmake -S . -B "$dir" "${args[@]}" "$@" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

@@ -1,0 +1,12 @@
+#include "platform/clock.h"
+
+#include <chrono>
+
+namespace vz {
+
+uint32_t SteadyClock::tickCount() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace vz

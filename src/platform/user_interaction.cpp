@@ -1,0 +1,33 @@
+#include "platform/user_interaction.h"
+
+#include <cstdio>
+
+namespace vz {
+
+MessageAnswer safeAnswer(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: return MessageAnswer::Ok;
+        case MessageButtons::OkCancel: return MessageAnswer::Cancel;
+        case MessageButtons::YesNo: return MessageAnswer::No;
+        case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+        case MessageButtons::AbortRetry: return MessageAnswer::Abort;
+        case MessageButtons::AbortRetryIgnore: return MessageAnswer::Abort;
+        case MessageButtons::RetryCancel: return MessageAnswer::Cancel;
+    }
+    return MessageAnswer::Cancel;
+}
+
+MessageAnswer HeadlessInteraction::messageBox(std::string_view text, std::string_view caption,
+                                              MessageButtons buttons, MessageIcon) {
+    std::string line;
+    if (!caption.empty()) (line += caption) += ": ";
+    for (char c : text) line += c == '\r' ? ' ' : c;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return safeAnswer(buttons);
+}
+
+std::optional<std::string> HeadlessInteraction::inputBox(std::string_view, std::string_view, std::string_view) {
+    return std::nullopt;
+}
+
+}  // namespace vz

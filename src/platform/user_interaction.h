@@ -1,0 +1,54 @@
+// What the system asks of the person at the machine: message boxes, input boxes,
+// the beep, keeping windows alive during long work, and the owner of its windows.
+// Two implementations: the Qt windows and the headless one below.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetry, AbortRetryIgnore, RetryCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+class UserInteraction {
+public:
+    virtual ~UserInteraction() = default;
+    // `text` may carry '\r' line breaks.
+    virtual MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                                     MessageIcon icon) = 0;
+    // nullopt when cancelled.
+    virtual std::optional<std::string> inputBox(std::string_view caption, std::string_view prompt,
+                                                std::string_view initial) = 0;
+    virtual void beep() = 0;
+    // Lets the windows repaint and react during long work on the host's thread.
+    virtual void processMessages() = 0;
+    // The host's application window, 0 for none; it owns every window shown.
+    virtual void setOwnerWindow(intptr_t handle) = 0;
+    virtual intptr_t ownerWindow() const = 0;
+};
+
+// The answer that touches nothing: Abort, No or Cancel where offered, else OK.
+MessageAnswer safeAnswer(MessageButtons buttons);
+
+// No windows: every question takes its safe answer and its text goes to standard
+// error, so a job never waits for a person who is not there.
+class HeadlessInteraction final : public UserInteraction {
+public:
+    MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
+                             MessageIcon icon) override;
+    std::optional<std::string> inputBox(std::string_view caption, std::string_view prompt,
+                                        std::string_view initial) override;
+    void beep() override {}
+    void processMessages() override {}
+    void setOwnerWindow(intptr_t handle) override { owner_ = handle; }
+    intptr_t ownerWindow() const override { return owner_; }
+
+private:
+    intptr_t owner_ = 0;
+};
+
+}  // namespace vz
