@@ -1,0 +1,11 @@
+// The one plug-in object of the loaded library, created with the services of
+// this machine on first use and kept until the library is unloaded.
+#pragma once
+
+#include "plugin/plugin.h"
+
+namespace vz {
+
+Plugin& pluginInstance();
+
+}  // namespace vz

@@ -1,0 +1,120 @@
+#include "host/host_session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/atomic_file.h"
+#include "platform/short_string.h"
+
+namespace riphost {
+
+namespace {
+
+constexpr int kSignatureOffset = 516;
+
+void requireExport(const void* fn, const char* name) {
+    if (fn == nullptr) throw HostError(std::string("the driver has no ") + name);
+}
+
+std::vector<uint8_t> readSmallFile(const std::filesystem::path& file, std::size_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(limit + 1);
+    std::istreambuf_iterator<char> it(in), end;
+    while (it != end && bytes.size() <= limit) bytes.push_back(static_cast<uint8_t>(*it++));
+    return bytes;
+}
+
+}  // namespace
+
+std::filesystem::path storedBlockPath(const std::string& signature) {
+    std::filesystem::path root;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) root = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) root = std::filesystem::path(home) / ".config";
+    else root = ".config";
+    std::string name = signature;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }, '_');
+    if (name.empty()) name = "driver";
+    return root / "riphost" / (name + ".block");
+}
+
+HostSession::HostSession(const std::filesystem::path& driverPath) : library_(driverPath) {
+    std::vector<uint8_t> description = printerDescription();
+    signature_ = vz::readShortString(&description[kSignatureOffset], 16);
+
+    const DriverExports& d = driver();
+    if (d.setDatatype) {
+        // riphost runs in a terminal: it has no application window to offer.
+        uint8_t owner[VZ_SHORT_STRING_SIZE];
+        vz::writeShortString(owner, sizeof owner, "0");
+        d.setDatatype(23, owner);
+    }
+    if (d.initializePlugin) d.initializePlugin();
+    std::vector<uint8_t> stored = readSmallFile(storedBlockPath(signature_), VZ_DRIVER_STATE_SIZE);
+    if (!stored.empty() && stored.size() <= VZ_DRIVER_STATE_SIZE && d.setData)
+        d.setData(stored.data(), static_cast<int32_t>(stored.size()));
+}
+
+HostSession::~HostSession() {
+    const DriverExports& d = driver();
+    if (d.setDatatype) {
+        uint8_t owner[VZ_SHORT_STRING_SIZE];
+        vz::writeShortString(owner, sizeof owner, "0");
+        d.setDatatype(23, owner);
+    }
+    if (d.finalizePlugin) d.finalizePlugin();
+}
+
+std::vector<uint8_t> HostSession::printerDescription() const {
+    std::vector<uint8_t> record(VZ_PRINTER_DESCRIPTION_SIZE, 0);
+    driver().queryPrinter(record.data());
+    return record;
+}
+
+std::string HostSession::getDatatype(int32_t code) const {
+    requireExport(reinterpret_cast<const void*>(driver().getDatatype), "Get_Plugin_Datatype");
+    uint8_t value[VZ_SHORT_STRING_SIZE] = {};
+    driver().getDatatype(code, value);
+    return vz::fromShortString(value);
+}
+
+bool HostSession::setDatatype(int32_t code, const std::string& text) {
+    requireExport(reinterpret_cast<const void*>(driver().setDatatype), "Set_Plugin_Datatype");
+    if (text.size() > 255) throw HostError("value too long (at most 255 characters)");
+    uint8_t value[VZ_SHORT_STRING_SIZE];
+    vz::writeShortString(value, sizeof value, text);
+    return driver().setDatatype(code, value);
+}
+
+std::vector<uint8_t> HostSession::settingsBlock() const {
+    requireExport(reinterpret_cast<const void*>(driver().getData), "Get_Plugin_Data");
+    int32_t size = driver().getData(nullptr);
+    if (size <= 0 || size > (1 << 20)) throw HostError("the driver reports an impossible settings block size");
+    std::vector<uint8_t> block(static_cast<std::size_t>(size));
+    driver().getData(block.data());
+    return block;
+}
+
+bool HostSession::offerSettingsBlock(const std::vector<uint8_t>& block) {
+    requireExport(reinterpret_cast<const void*>(driver().setData), "Set_Plugin_Data");
+    driver().setData(block.data(), static_cast<int32_t>(block.size()));
+    std::vector<uint8_t> now = settingsBlock();
+    return block.size() <= now.size() && std::equal(block.begin(), block.end(), now.begin());
+}
+
+void HostSession::keepSettingsBlock() {
+    std::filesystem::path file = storedBlockPath(signature_);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    try {
+        vz::writeFileAtomically(file, settingsBlock(), 0600);
+    } catch (const vz::FileError& e) {
+        throw HostError(std::string("cannot keep the driver settings: ") + e.what());
+    }
+}
+
+}  // namespace riphost

@@ -1,0 +1,108 @@
+// riphost: loads the Vezezu DO driver and drives it from the command line.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "host/data_type_names.h"
+#include "host/host_session.h"
+#include "platform/atomic_file.h"
+#include "platform/byte_io.h"
+#include "platform/short_string.h"
+
+namespace {
+
+using riphost::HostError;
+using riphost::HostSession;
+
+void printInfo(const HostSession& session) {
+    std::vector<uint8_t> d = session.printerDescription();
+    double width = vz::readF64(&d[552]);
+    double length = vz::readF64(&d[560]);
+    std::printf("Name:            %s\n", vz::readShortString(&d[4], 256).c_str());
+    std::printf("Description:     %s\n", vz::readShortString(&d[260], 256).c_str());
+    std::printf("Settings block:  %s, %d bytes\n", vz::readShortString(&d[516], 16).c_str(), vz::readI32(&d[576]));
+    std::printf("Profile family:  %s\n", vz::readShortString(&d[532], 16).c_str());
+    std::printf("Media width:     %g mm\n", width);
+    std::printf("Media length:    %s\n", length == 0.0 ? "roll" : (std::to_string(length) + " mm").c_str());
+    std::printf("Resolution:      %d x %d dpi\n", vz::readI32(&d[568]), vz::readI32(&d[572]));
+    std::printf("Interface:       %d (%d, %d)\n", vz::readI32(&d[0]), vz::readI16(&d[548]), vz::readI16(&d[550]));
+}
+
+int32_t requireCode(const std::string& text) {
+    std::optional<int32_t> code = riphost::dataTypeCode(text);
+    if (!code) throw HostError("unknown data type \"" + text + "\"\n" + riphost::dataTypeHelp());
+    return *code;
+}
+
+std::vector<uint8_t> readBlockFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw HostError("cannot read " + file);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || bytes.size() > VZ_DRIVER_STATE_SIZE)
+        throw HostError(file + " is not a settings block (" + std::to_string(bytes.size()) + " bytes, at most " +
+                        std::to_string(VZ_DRIVER_STATE_SIZE) + ")");
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"riphost - raster image processing host for the Vezezu DO driver"};
+    app.require_subcommand(1);
+    std::string driverPath = riphost::defaultDriverPath().string();
+    app.add_option("--driver", driverPath, "driver library to load")->capture_default_str();
+
+    CLI::App* info = app.add_subcommand("info", "print the printer description");
+    std::string getCode, setCode, setValue;
+    CLI::App* get = app.add_subcommand("get", "print one data type of the settings");
+    get->add_option("CODE", getCode, "data type, by number or name")->required();
+    get->footer(riphost::dataTypeHelp());
+    CLI::App* set = app.add_subcommand("set", "change one data type of the settings; it lasts to the next run");
+    set->add_option("CODE", setCode, "data type, by number or name")->required();
+    set->add_option("VALUE", setValue, "new value")->required();
+    set->footer(riphost::dataTypeHelp());
+    CLI::App* block = app.add_subcommand("block", "exchange the settings block with a file");
+    block->require_subcommand(1);
+    std::string saveFile, loadFile;
+    CLI::App* blockSave = block->add_subcommand("save", "write the driver's settings block to FILE");
+    blockSave->add_option("FILE", saveFile)->required();
+    CLI::App* blockLoad = block->add_subcommand("load", "hand the settings block in FILE to the driver");
+    blockLoad->add_option("FILE", loadFile)->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    try {
+        HostSession session(driverPath);
+        if (*info) {
+            printInfo(session);
+        } else if (*get) {
+            std::printf("%s\n", session.getDatatype(requireCode(getCode)).c_str());
+        } else if (*set) {
+            int32_t code = requireCode(setCode);
+            if (!session.setDatatype(code, setValue))
+                throw HostError("the driver rejected \"" + setValue + "\" for data type " + setCode);
+            session.keepSettingsBlock();
+        } else if (*blockSave) {
+            vz::writeFileAtomically(saveFile, session.settingsBlock());
+        } else if (*blockLoad) {
+            if (!session.offerSettingsBlock(readBlockFile(loadFile)))
+                throw HostError(loadFile + " is not a settings block of this driver; the settings are unchanged");
+            session.keepSettingsBlock();
+        }
+    } catch (const HostError& e) {
+        std::fprintf(stderr, "riphost: %s\n", e.what());
+        return 1;
+    } catch (const vz::FileError& e) {
+        std::fprintf(stderr, "riphost: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

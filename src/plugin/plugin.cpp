@@ -1,0 +1,109 @@
+#include "plugin/plugin.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/short_string.h"
+#include "plugin/data_types.h"
+#include "plugin/printer_description.h"
+#include "plugin/settings_persistence.h"
+
+namespace vz {
+
+Plugin::Plugin(PluginServices services) : services_(std::move(services)), debugLog_(services_.ui) {}
+
+void Plugin::queryPrinter(uint8_t* record) const {
+    if (record != nullptr) fillPrinterDescription(record, state_);
+}
+
+void Plugin::setDefaults() {
+    engineBlackGeneration_.reset();
+    state_.setDefaults(engineBlackGeneration_, GmaRecord());
+}
+
+void Plugin::initialize() {
+    debugLog_.write("-@Initialize_Plugin= ");
+    if (loadDriverState(services_.store, state_, services_.folders.hostFolder)) return;
+    setDefaults();
+    try {
+        saveDriverState(services_.store, state_);
+    } catch (const FileError& e) {
+        services_.ui.messageBox(std::string("Unable to save the printer settings.\r") + e.what(), "Vezezu DO",
+                                MessageButtons::Ok, MessageIcon::Warning);
+    }
+}
+
+void Plugin::finalize() { debugLog_.write("PI: DESTROY"); }
+
+void Plugin::setData(const uint8_t* block, int32_t count) {
+    if (count > DriverState::kBlockSize) return;
+    if (block == nullptr || count <= 0) return;
+    DriverState::Bytes kept = state_.bytes();
+    std::memcpy(state_.bytes().data(), block, std::size_t(count));
+    if (!state_.hasDriverSignature()) state_.bytes() = kept;
+}
+
+int32_t Plugin::getData(uint8_t* block) const {
+    if (block != nullptr) std::memcpy(block, state_.bytes().data(), DriverState::kBlockSize);
+    return DriverState::kBlockSize;
+}
+
+bool Plugin::setDatatype(int32_t code, std::string_view value) {
+    debugLog_.write("PI: SET DATATYPE " + std::to_string(code) + " " + std::string(value));
+    auto setInteger = [&](auto setter) {
+        std::optional<int32_t> number = parseInteger(value);
+        if (!number) return false;
+        (state_.*setter)(*number);
+        return true;
+    };
+    auto setMillimetres = [&](auto setter) {
+        std::optional<double> number = parseDecimal(value);
+        if (!number || std::fabs(*number) > std::numeric_limits<float>::max()) return false;
+        // Whole millimetres, rounded half to even as the host's own rounding does.
+        (state_.*setter)(static_cast<float>(std::nearbyint(*number)));
+        return true;
+    };
+    switch (code) {
+        case 10: state_.setProfileName(value); return true;
+        case 14: state_.setOutputFile(value); return true;
+        case 15: return setInteger(&DriverState::setPrinterIndex);
+        case 17: return setInteger(&DriverState::setResolutionX);
+        case 18: return setInteger(&DriverState::setResolutionY);
+        case 19: return setMillimetres(&DriverState::setMediaWidth);
+        case 20: return setMillimetres(&DriverState::setMediaLength);
+        case 21: return parseInteger(value).has_value();
+        case 23: {
+            std::optional<int64_t> handle = parseInteger64(value);
+            if (!handle) return false;
+            services_.ui.setOwnerWindow(static_cast<intptr_t>(*handle));
+            return true;
+        }
+        default: return true;
+    }
+}
+
+std::string Plugin::getDatatype(int32_t code) const {
+    switch (code) {
+        case 10: return state_.profileName();
+        case 14: return state_.outputFile();
+        case 15: return std::to_string(state_.printerIndex());
+        case 17: return std::to_string(state_.resolutionX());
+        case 18: return std::to_string(state_.resolutionY());
+        case 19: return shortestDecimal(state_.mediaWidth());
+        case 20: return shortestDecimal(state_.mediaLength());
+        default: return {};
+    }
+}
+
+const uint8_t* Plugin::getSettings(uint8_t* record) {
+    jobStatus_.refresh(state_, services_.clock.tickCount());
+    if (record != nullptr) std::memcpy(record, jobStatus_.bytes().data(), JobStatus::kRecordSize);
+    return jobStatus_.bytes().data();
+}
+
+void Plugin::getGmaDesc(uint8_t* buffer) const {
+    if (buffer != nullptr) writeShortString(buffer, 20, "Not implimented yet");
+}
+
+}  // namespace vz

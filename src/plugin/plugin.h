@@ -1,0 +1,64 @@
+// The plug-in object: everything the loaded library keeps for its lifetime (the
+// settings block, the job status, the services of the platform) and the work
+// behind each export. The exports reach one instance; tests build their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "colour/black_generation_settings.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+#include "plugin/debug_log.h"
+#include "plugin/driver_state.h"
+#include "plugin/job_status.h"
+
+namespace vz {
+
+struct PluginServices {
+    SettingsStore& store;
+    UserInteraction& ui;
+    Clock& clock;
+    Folders folders;
+};
+
+class Plugin {
+public:
+    explicit Plugin(PluginServices services);
+
+    DriverState& state() { return state_; }
+    const DriverState& state() const { return state_; }
+    JobStatus& jobStatus() { return jobStatus_; }
+    DebugLog& debugLog() { return debugLog_; }
+    const Folders& folders() const { return services_.folders; }
+
+    void queryPrinter(uint8_t* record) const;
+    // Loads the stored settings block; when there is none (or not a whole one),
+    // sets the defaults and stores them at once.
+    void initialize();
+    void finalize();
+
+    void setData(const uint8_t* block, int32_t count);
+    int32_t getData(uint8_t* block) const;
+    // False when the text of a numeric data type is not a number; the field then
+    // keeps its value.
+    bool setDatatype(int32_t code, std::string_view value);
+    std::string getDatatype(int32_t code) const;
+    const uint8_t* getSettings(uint8_t* record);
+    void getGmaDesc(uint8_t* buffer) const;
+
+    void setDefaults();
+
+private:
+    PluginServices services_;
+    DriverState state_;
+    JobStatus jobStatus_;
+    DebugLog debugLog_;
+    // The colour engine's black generation until the engine itself is owned here.
+    BlackGenerationSettings engineBlackGeneration_;
+};
+
+}  // namespace vz

@@ -1,0 +1,34 @@
+#include "plugin/settings_persistence.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/folder_settings.h"
+#include "platform/folders.h"
+
+namespace vz {
+
+std::string completeProfilePath(std::string_view name, const std::filesystem::path& hostFolder) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return std::string(name);
+    std::string path = withTrailingSlash(hostFolder) + "Profiles/" + std::string(name);
+    if (path.size() > 255) path.resize(255);
+    return path;
+}
+
+bool loadDriverState(SettingsStore& store, DriverState& state, const std::filesystem::path& hostFolder) {
+    std::optional<std::vector<uint8_t>> stored = store.readBinary(kKestrawynKey, kDriverStateValue);
+    bool complete = false;
+    if (stored && stored->size() <= std::size_t(DriverState::kBlockSize)) {
+        std::memcpy(state.bytes().data(), stored->data(), stored->size());
+        complete = stored->size() == std::size_t(DriverState::kBlockSize);
+    }
+    std::string profile = state.profileName();
+    if (!profile.empty()) state.setProfileName(completeProfilePath(profile, hostFolder));
+    return complete;
+}
+
+void saveDriverState(SettingsStore& store, const DriverState& state) {
+    store.writeBinary(kKestrawynKey, kDriverStateValue, state.bytes());
+}
+
+}  // namespace vz
