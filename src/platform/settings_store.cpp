@@ -63,14 +63,19 @@ std::filesystem::path FileSettingsStore::keyFile(std::string_view key) const {
 std::vector<FileSettingsStore::Value> FileSettingsStore::readKey(std::string_view key) const {
     std::vector<Value> values;
     std::filesystem::path file = keyFile(key);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (std::filesystem::exists(file, ec) || ec)
-            throw FileError("cannot read settings file " + file.string());
-        return values;
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return values;
+    if (ec || status.type() != std::filesystem::file_type::regular)
+        throw FileError("cannot read settings file " + file.string());
+    std::vector<uint8_t> bytes;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw FileError("cannot read settings file " + file.string());
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        throw FileError("cannot read settings file " + file.string());
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return values;
     // A damaged tail (a file cut short by hand, say) keeps the complete values before it.
     std::size_t at = kMagic.size();

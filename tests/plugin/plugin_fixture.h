@@ -1,0 +1,53 @@
+// A plug-in object on a private settings folder and host folder, with a
+// settable clock and a user interaction that records what it was asked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+#include "plugin/plugin.h"
+#include "support/temp_folder.h"
+
+namespace vz::test {
+
+class FakeClock final : public Clock {
+public:
+    uint32_t now = 1000;
+    uint32_t tickCount() override { return now; }
+};
+
+class RecordingInteraction final : public UserInteraction {
+public:
+    std::vector<std::string> messages;
+    MessageAnswer messageBox(std::string_view text, std::string_view, MessageButtons buttons, MessageIcon) override {
+        messages.emplace_back(text);
+        return safeAnswer(buttons);
+    }
+    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    void beep() override {}
+    void processMessages() override {}
+    void setOwnerWindow(intptr_t handle) override { owner = handle; }
+    intptr_t ownerWindow() const override { return owner; }
+    intptr_t owner = 0;
+};
+
+struct PluginFixture : ::testing::Test {
+    TempFolder dir;
+    FileSettingsStore store{dir / "config"};
+    RecordingInteraction ui;
+    FakeClock clock;
+    Folders folders{dir / "host", dir / "cache", dir / "tmp"};
+    std::unique_ptr<Plugin> plugin = std::make_unique<Plugin>(PluginServices{store, ui, clock, folders});
+
+    std::filesystem::path keyFile() const { return store.keyFile("\\software\\Kestrawyn"); }
+};
+
+}  // namespace vz::test
