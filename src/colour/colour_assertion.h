@@ -1,0 +1,23 @@
+// The colour engine's "Assertion failure": raised where a computation meets a
+// case it cannot handle; the caller turns it into its documented result.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace vz {
+
+// what() is always the message the user sees, "Assertion failure"; detail()
+// says which case it was, for tests and debugging.
+class ColourAssertion : public std::runtime_error {
+public:
+    explicit ColourAssertion(std::string detail = {})
+        : std::runtime_error("Assertion failure"), detail_(std::move(detail)) {}
+    const std::string& detail() const noexcept { return detail_; }
+
+private:
+    std::string detail_;
+};
+
+}  // namespace vz
