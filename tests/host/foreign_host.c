@@ -1,0 +1,170 @@
+/* A minimal host written against the public header only: it loads the driver by
+ * name, checks the calls' documented results, and prints "N passed, N failed". */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "vezezu_do/vezezu_do.h"
+
+static int passed, failed;
+
+#define CHECK(cond)                                                  \
+    do {                                                             \
+        if (cond) {                                                  \
+            ++passed;                                                \
+        } else {                                                     \
+            ++failed;                                                \
+            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+        }                                                            \
+    } while (0)
+
+static void *resolve(void *lib, const char *name) {
+    void *fn = dlsym(lib, name);
+    if (fn == NULL) {
+        fprintf(stderr, "missing export %s\n", name);
+        exit(2);
+    }
+    return fn;
+}
+
+static void shortString(uint8_t *out, const char *text) {
+    size_t n = strlen(text);
+    out[0] = (uint8_t)n;
+    memcpy(out + 1, text, n);
+}
+
+static int32_t readI32(const uint8_t *p) { return (int32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
+static double readF64(const uint8_t *p) { double d; memcpy(&d, p, 8); return d; }
+static float readF32(const uint8_t *p) { float f; memcpy(&f, p, 4); return f; }
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: foreign_host DRIVER\n");
+        return 2;
+    }
+    char config[] = "/tmp/vz-foreign-XXXXXX";
+    if (mkdtemp(config) == NULL) return 2;
+    setenv("XDG_CONFIG_HOME", config, 1);
+
+    void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (lib == NULL) {
+        fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+        return 2;
+    }
+    VzQueryPrinterFn queryPrinter = (VzQueryPrinterFn)resolve(lib, "Query_Printer");
+    VzInitializePluginFn initialize = (VzInitializePluginFn)resolve(lib, "Initialize_Plugin");
+    VzFinalizePluginFn finalize = (VzFinalizePluginFn)resolve(lib, "Finalize_Plugin");
+    VzSetPluginDataFn setData = (VzSetPluginDataFn)resolve(lib, "Set_Plugin_Data");
+    VzGetPluginDataFn getData = (VzGetPluginDataFn)resolve(lib, "Get_Plugin_Data");
+    VzSetPluginDatatypeFn setDatatype = (VzSetPluginDatatypeFn)resolve(lib, "Set_Plugin_Datatype");
+    VzGetPluginDatatypeFn getDatatype = (VzGetPluginDatatypeFn)resolve(lib, "Get_Plugin_Datatype");
+    VzGetPluginSettingsFn getSettings = (VzGetPluginSettingsFn)resolve(lib, "Get_Plugin_Settings");
+    VzGetGmaDescFn getGmaDesc = (VzGetGmaDescFn)resolve(lib, "Get_GMA_Desc");
+    VzForceInkColorFn forceInkColor = (VzForceInkColorFn)resolve(lib, "Force_InkColor");
+    VzPluginCustomEventFn customEvent = (VzPluginCustomEventFn)resolve(lib, "Plugin_CustomEvent");
+
+    uint8_t value[256];
+    shortString(value, "0");
+    CHECK(setDatatype(23, value));
+    initialize();
+
+    /* A fresh user's first start stores the defaults as one 2240-byte value. */
+    uint8_t block[VZ_DRIVER_STATE_SIZE + 1];
+    CHECK(getData(NULL) == 2240);
+    memset(block, 0x5A, sizeof block);
+    CHECK(getData(block) == 2240);
+    CHECK(block[2240] == 0x5A);
+    char keyFile[256];
+    snprintf(keyFile, sizeof keyFile, "%s/Kestrawyn/key.reg", config);
+    FILE *f = fopen(keyFile, "rb");
+    CHECK(f != NULL);
+    if (f != NULL) {
+        static uint8_t stored[8192];
+        size_t n = fread(stored, 1, sizeof stored, f);
+        fclose(f);
+        int found = 0;
+        for (size_t i = 0; i + 4 + 2240 <= n; ++i)
+            if (readI32(stored + i) == 2240 && memcmp(stored + i + 4, block, 2240) == 0) found = 1;
+        CHECK(found);
+    }
+
+    /* The printer description. */
+    uint8_t description[VZ_PRINTER_DESCRIPTION_SIZE];
+    queryPrinter(description);
+    CHECK(readI32(description) == 100);
+    CHECK(description[4] == 16 && memcmp(description + 5, "Vezezu DO Driver", 16) == 0);
+    CHECK(description[516] == 9 && memcmp(description + 517, "Vezezu_DO", 9) == 0);
+    CHECK(readF64(description + 552) == 1320.0);
+    CHECK(readI32(description + 576) == 2240);
+
+    /* Set_Plugin_Data: oversize and wrong signature change nothing; 14 bytes with
+     * the signature change only those. */
+    uint8_t copy[VZ_DRIVER_STATE_SIZE], now[VZ_DRIVER_STATE_SIZE];
+    memcpy(copy, block, 2240);
+    copy[1952] = 0x1C; /* ResolutionX 540 */
+    copy[1953] = 0x02;
+    setData(copy, 2241);
+    getData(now);
+    CHECK(memcmp(now, block, 2240) == 0);
+    copy[9] = 'x';
+    setData(copy, 2240);
+    getData(now);
+    CHECK(memcmp(now, block, 2240) == 0);
+    copy[9] = 'z';
+    setData(copy, 2240);
+    getData(now);
+    CHECK(readI32(now + 1952) == 540);
+    uint8_t head[14] = {0x40, 0, 0, 0, 9, 'V', 'e', 'z', 'e', 'z', 'u', '_', 'D', 'O'};
+    setData(head, 14);
+    getData(now);
+    CHECK(readI32(now) == 0x40 && readI32(now + 1952) == 540);
+    setData(head, -5);
+    setData(head, 0);
+
+    /* Data types. */
+    shortString(value, "1219.6");
+    CHECK(setDatatype(19, value));
+    getDatatype(19, value);
+    CHECK(value[0] == 4 && memcmp(value + 1, "1220", 4) == 0);
+    getData(now);
+    CHECK(readF32(now + 2232) == 1220.0f);
+    shortString(value, "fast");
+    CHECK(!setDatatype(17, value));
+    getDatatype(17, value);
+    CHECK(value[0] == 3 && memcmp(value + 1, "540", 3) == 0);
+    memset(value, 'x', sizeof value);
+    getDatatype(13, value);
+    CHECK(value[0] == 0);
+    /* A short string whose length byte says 255. */
+    memset(value, '7', sizeof value);
+    value[0] = 255;
+    CHECK(setDatatype(14, value));
+    getDatatype(14, value);
+    CHECK(value[0] == 255 && value[255] == '7');
+
+    /* The job status record and the small calls. */
+    uint8_t status[VZ_JOB_STATUS_SIZE];
+    void *own = getSettings(status);
+    CHECK(own != NULL && memcmp(own, status, VZ_JOB_STATUS_SIZE) == 0);
+    CHECK(status[276] == 24 && memcmp(status + 277, "Initializing Printjob...", 24) == 0);
+    CHECK(readI32(status + 532) == 540);
+    uint8_t desc[20];
+    getGmaDesc(0, desc);
+    CHECK(desc[0] == 19 && memcmp(desc + 1, "Not implimented yet", 19) == 0);
+    CHECK(forceInkColor(1, 2, 3, 4, 5, 6) == 0);
+    CHECK(customEvent(7, 8) == 0);
+
+    shortString(value, "0");
+    setDatatype(23, value);
+    finalize();
+    dlclose(lib);
+
+    char command[512];
+    snprintf(command, sizeof command, "rm -rf '%s'", config);
+    if (system(command) != 0) fprintf(stderr, "could not remove %s\n", config);
+    printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
