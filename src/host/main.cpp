@@ -8,6 +8,7 @@
 
 #include "host/data_type_names.h"
 #include "host/host_session.h"
+#include "host/stream_preview.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_io.h"
 #include "platform/short_string.h"
@@ -47,6 +48,24 @@ std::vector<uint8_t> readBlockFile(const std::string& file) {
     return bytes;
 }
 
+int previewStream(const std::string& streamFile, const std::string& pngFile, const riphost::PreviewOptions& options) {
+    using namespace riphost;
+    std::ifstream first(streamFile, std::ios::binary);
+    if (!first) throw HostError("cannot read " + streamFile);
+    CutCollector cuts;
+    readDeviceStream(first, cuts);
+    std::ifstream second(streamFile, std::ios::binary);
+    StreamPreview preview(pngFile, options, std::move(cuts.moves));
+    StreamSummary s = readDeviceStream(second, preview);
+    preview.finish();
+    std::printf("%s: %d x %d dots at %d dpi, %d planes, %d passes, %lld rows, %lld cut moves, %s\n",
+                streamFile.c_str(), s.geometry.rasterWidth - 2, s.geometry.rasterHeight - 2, s.geometry.resolution,
+                s.geometry.planes, s.geometry.passes, static_cast<long long>(s.rows),
+                static_cast<long long>(s.cutMoves), s.footer ? "complete" : "no footer (the job did not end)");
+    std::printf("preview %s: %d x %d pixels\n", pngFile.c_str(), preview.pictureWidth(), preview.pictureHeight());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +91,15 @@ int main(int argc, char** argv) {
     CLI::App* blockLoad = block->add_subcommand("load", "hand the settings block in FILE to the driver");
     blockLoad->add_option("FILE", loadFile)->required();
 
+    std::string streamFile, pngFile;
+    riphost::PreviewOptions previewOptions;
+    CLI::App* preview = app.add_subcommand("preview", "draw what a print file will print");
+    preview->add_option("FILE", streamFile, "print file (.prn)")->required();
+    preview->add_option("-o,--output", pngFile, "PNG picture to write")->required();
+    preview->add_option("--width", previewOptions.width, "picture width in pixels")->capture_default_str()->check(CLI::Range(1, 100000));
+    preview->add_option("--bits", previewOptions.bitsPerDot, "bits per dot of the job (2 for variable dots)")->capture_default_str()->check(CLI::IsMember({1, 2}));
+    preview->add_option("--ink-set", previewOptions.inkSet, "ink set of the job (default: by plane count)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -80,6 +108,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*preview) return previewStream(streamFile, pngFile, previewOptions);
         HostSession session(driverPath);
         if (*info) {
             printInfo(session);
@@ -100,7 +129,7 @@ int main(int argc, char** argv) {
     } catch (const HostError& e) {
         std::fprintf(stderr, "riphost: %s\n", e.what());
         return 1;
-    } catch (const vz::FileError& e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "riphost: %s\n", e.what());
         return 1;
     }
