@@ -1,8 +1,10 @@
 // Profile colour tables: reading 256-entry keys, ink curves, black blending.
 #include "colour/profile_tables.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+
+#include "platform/ini_file.h"
 
 namespace vz {
 
@@ -23,29 +25,6 @@ ByteTable powerCurve(double gamma) {
     return table;
 }
 
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-// A whole item as a 32-bit integer, with an optional sign; nothing else may follow.
-std::optional<int32_t> strictInteger(std::string_view item) {
-    item = trimmed(item);
-    const bool plus = !item.empty() && item.front() == '+';
-    if (plus) item.remove_prefix(1);
-    if (item.empty() || item.front() == '+' || (plus && item.front() == '-')) return std::nullopt;
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
-    if (error != std::errc() || end != item.data() + item.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 TableValue readTableValue(std::string_view value, ByteTable& table) {
     size_t items = 1;
     for (char c : value) items += c == ',';
@@ -54,7 +33,7 @@ TableValue readTableValue(std::string_view value, ByteTable& table) {
     size_t start = 0;
     for (size_t i = 0; i < 256; ++i) {
         const size_t end = std::min(value.find(',', start), value.size());
-        const std::optional<int32_t> entry = strictInteger(value.substr(start, end - start));
+        const std::optional<int32_t> entry = parseIniInteger(value.substr(start, end - start));
         if (!entry) {
             table = identityTable();
             return TableValue::notNumeric;
@@ -82,6 +61,13 @@ inline uint8_t curveEntry(const ByteTable& curve, int32_t value) {
 }
 
 }  // namespace
+
+ProfileValues valuesOf(const IniFile& profile) {
+    return [&profile](std::string_view section, std::string_view key) -> std::optional<std::string> {
+        if (const auto value = profile.value(section, key)) return std::string(*value);
+        return std::nullopt;
+    };
+}
 
 InkCurves InkCurves::read(const ProfileValues& values, double curveGamma) {
     InkCurves result;

@@ -19,8 +19,9 @@ ByteTable identityTable();
 ByteTable powerCurve(double gamma);
 
 enum class TableValue { accepted, wrongCount, notNumeric };
-// Reads one key's value, 256 comma-separated integers (spaces around an item are
-// allowed; each item keeps its low 8 bits). Exactly 256 integers replace the table;
+// Reads one key's value, 256 comma-separated integers in the INI dialect's form
+// (blanks around an item allowed, decimal or 0x hexadecimal; each item keeps its low
+// 8 bits). Exactly 256 integers replace the table;
 // any other item count leaves it as it was; an item that is not an integer makes
 // the whole table the identity.
 TableValue readTableValue(std::string_view value, ByteTable& table);
@@ -29,6 +30,10 @@ TableValue readTableValue(std::string_view value, ByteTable& table);
 // key is absent. Section and key names are given as the profile spells them; the
 // source compares them without regard to case.
 using ProfileValues = std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
+
+class IniFile;
+// The values of a profile held as an INI file; `profile` must outlive the result.
+ProfileValues valuesOf(const IniFile& profile);
 
 // The per-ink curves, indexed by an ink value on the inverted scale (255 = no ink).
 struct InkCurves {

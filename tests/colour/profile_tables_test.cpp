@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "platform/ini_file.h"
+
 namespace vz {
 namespace {
 
@@ -50,6 +52,8 @@ TEST(ProfileTablesTest, TableValuesAreAcceptedOnlyWhole) {
          TableValue::notNumeric, identityTable()},
         {"two signs", list(256, [](int i) { return i == 9 ? std::string("+-9") : std::to_string(i); }),
          TableValue::notNumeric, identityTable()},
+        {"hexadecimal", list(256, [](int i) { return i == 255 ? std::string("0xFF") : std::to_string(i); }),
+         TableValue::accepted, identityTable()},
         {"inner space", list(256, [](int i) { return i == 9 ? std::string("1 2") : std::to_string(i); }),
          TableValue::notNumeric, identityTable()},
     };
@@ -97,6 +101,18 @@ TEST(ProfileTablesTest, InkCurvesComeFromTheCurvesSectionUnlessAGammaIsGiven) {
     const BlackBlendTables blend = BlackBlendTables::read(values);
     EXPECT_EQ(blend.tables[BlackBlendTables::L_TO_KR][17], 200);
     EXPECT_EQ(blend.tables[BlackBlendTables::KR_TO_L], identityTable());
+}
+
+TEST(ProfileTablesTest, TablesAreReadFromAProfileFileWhateverTheCaseOfItsNames) {
+    const std::string reversed = list(256, [](int i) { return std::to_string(255 - i); });
+    const IniFile profile = IniFile::fromText("[Profile Info]\nName=test\n[curves]\nYELLOW=" + reversed +
+                                              "\nGreen=1,2,3\n[BLACK GENERATION]\nl_to_cr=" + reversed + "\n");
+    const InkCurves curves = InkCurves::read(valuesOf(profile), 0);
+    EXPECT_EQ(curves.curves[InkCurves::yellow], reversedTable());
+    EXPECT_EQ(curves.curves[InkCurves::green], identityTable());
+    const BlackBlendTables blend = BlackBlendTables::read(valuesOf(profile));
+    EXPECT_EQ(blend.tables[BlackBlendTables::L_TO_CR], reversedTable());
+    EXPECT_EQ(blend.tables[BlackBlendTables::CR_TO_L], identityTable());
 }
 
 TEST(ProfileTablesTest, EachInkUsesItsOwnCurve) {
