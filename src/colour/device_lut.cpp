@@ -29,9 +29,13 @@ DeviceLut DeviceLut::decode(std::span<const uint8_t> file) {
 }
 
 DeviceLut DeviceLut::read(const std::filesystem::path& path) {
+    // Only regular files: a pipe or a device could block or never end.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
         throw DeviceLutError(path.string() + " is a folder, not a device lookup table");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw DeviceLutError(path.string() + " is not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DeviceLutError("cannot open " + path.string() + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes(kFileSize);

@@ -42,8 +42,9 @@ public:
     // content or another format mark throws DeviceLutError; bytes after the table
     // are ignored.
     static DeviceLut decode(std::span<const uint8_t> file);
-    // Reads the file whole. Throws DeviceLutError for a folder, a file that cannot be
-    // read, or a content decode() refuses; nothing half-read survives a failure.
+    // Reads the file whole. Throws DeviceLutError for a folder or other non-regular
+    // file, a file that cannot be read, or a content decode() refuses; nothing
+    // half-read survives a failure.
     static DeviceLut read(const std::filesystem::path& path);
     // read(), with every failure turned into "no table".
     static std::optional<DeviceLut> load(const std::filesystem::path& path) noexcept;

@@ -215,8 +215,12 @@ Bitmap decodeBmp(std::span<const uint8_t> file) {
 }
 
 Bitmap readBmp(const std::filesystem::path& path) {
+    // Only regular files: a pipe or a device could block or never end.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw BitmapError(path.string() + " is a folder, not a BMP file");
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw BitmapError(path.string() + " is a folder, not a BMP file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw BitmapError(path.string() + " is not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw BitmapError("cannot open " + path.string() + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

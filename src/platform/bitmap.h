@@ -79,7 +79,8 @@ void fillBitmap(VzBitmap& bitmap, PixelColour colour);
 // Anything else, a broken header, a 0 x 0 or absurd size, or missing pixel bytes
 // throws BitmapError.
 Bitmap decodeBmp(std::span<const uint8_t> file);
-Bitmap readBmp(const std::filesystem::path& path);  // also BitmapError when unreadable
+// Also BitmapError for a file that cannot be read or is not a regular file.
+Bitmap readBmp(const std::filesystem::path& path);
 
 // Writes a bottom-up BI_RGB file of the bitmap's own depth. A bitmap without pixels
 // (no width or no height) cannot be stored as BMP and throws BitmapError.
@@ -102,8 +103,8 @@ struct PolygonPoint {
 };
 enum class FillRule { evenOdd, nonZero };
 // Fills the pixels whose centres (x + 0.5, y + 0.5) lie inside the polygon (closed
-// automatically) by the chosen rule. A point that is not a finite number throws
-// std::invalid_argument.
+// automatically) by the chosen rule. A point that is not a number within +-1e15
+// throws std::invalid_argument.
 void fillPolygon(VzBitmap& bitmap, std::span<const PolygonPoint> points, PixelColour colour,
                  FillRule rule = FillRule::evenOdd);
 

@@ -165,6 +165,9 @@ TEST(DeviceLutTest, BrokenFilesLeaveNoTable) {
     EXPECT_FALSE(DeviceLut::load(folder.path).has_value());
     EXPECT_THROW(DeviceLut::read(folder.path), DeviceLutError);
     EXPECT_FALSE(DeviceLut::load(folder.path / "missing.LUT").has_value());
+    const auto pipe = folder.path / "pipe.LUT";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(DeviceLut::load(pipe).has_value());  // reading would wait for a writer
     if (::geteuid() != 0) {  // root reads anything
         const auto locked = folder.file("locked.LUT", good);
         ::chmod(locked.c_str(), 0);

@@ -197,6 +197,7 @@ TEST(BitmapTest, RejectsBrokenFilesWithAnError) {
     TempFolder folder;
     EXPECT_THROW(readBmp(folder.path), BitmapError);
     EXPECT_THROW(readBmp(folder.path / "missing.bmp"), BitmapError);
+    EXPECT_THROW(readBmp("/dev/zero"), BitmapError);  // would never end
 }
 
 TEST(BitmapTest, LinesCoverBothEndsAndOnePixelPerStep) {
