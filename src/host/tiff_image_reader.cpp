@@ -1,0 +1,186 @@
+// TIFF pictures through libtiff, one row at a time: RGB, grey, CMYK and CIE
+// L*a*b*, 8 or 16 bits per sample, contiguous or separate planes, strips or tiles.
+// Tiled files are read one band of tiles at a time.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/image_reader.h"
+
+namespace riphost {
+
+namespace {
+
+class TiffReader final : public ImageReader {
+public:
+    explicit TiffReader(const std::filesystem::path& file) : file_(file.string()) {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        tif_ = TIFFOpen(file_.c_str(), "r");
+        if (tif_ == nullptr) throw ImageError(file_ + ": damaged or unreadable TIFF picture");
+        uint32_t w = 0, h = 0;
+        uint16_t bits = 8, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT,
+                 inkSet = INKSET_CMYK;
+        TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &h);
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &format);
+        if (!TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric)) throw ImageError(file_ + ": TIFF without a colour space");
+        if (w == 0 || h == 0 || w > 1000000 || h > 10000000) throw ImageError(file_ + ": impossible picture size");
+        if (bits != 8 && bits != 16) throw ImageError(file_ + ": " + std::to_string(bits) + "-bit samples are not printed (8 or 16)");
+        if (format != SAMPLEFORMAT_UINT && !(photometric == PHOTOMETRIC_CIELAB && format == SAMPLEFORMAT_INT))
+            throw ImageError(file_ + ": floating-point TIFF samples are not printed");
+        info_.width = int(w);
+        info_.height = int(h);
+        info_.bitsPerSample = bits;
+        switch (photometric) {
+            case PHOTOMETRIC_RGB: info_.colours = ImageColours::Rgb; colourSamples_ = 3; break;
+            case PHOTOMETRIC_MINISBLACK: info_.colours = ImageColours::Rgb; colourSamples_ = 1; break;
+            case PHOTOMETRIC_MINISWHITE: info_.colours = ImageColours::Rgb; colourSamples_ = 1; invert_ = true; break;
+            case PHOTOMETRIC_CIELAB: info_.colours = ImageColours::Lab; colourSamples_ = 3; break;
+            case PHOTOMETRIC_SEPARATED:
+                TIFFGetFieldDefaulted(tif_, TIFFTAG_INKSET, &inkSet);
+                if (inkSet != INKSET_CMYK || samples < 4) throw ImageError(file_ + ": only CMYK separations are printed");
+                info_.colours = ImageColours::Cmyk;
+                colourSamples_ = 4;
+                break;
+            default: throw ImageError(file_ + ": TIFF colour space " + std::to_string(photometric) + " is not printed");
+        }
+        if (samples < colourSamples_) throw ImageError(file_ + ": too few samples per pixel");
+        samples_ = samples;
+        separate_ = planar == PLANARCONFIG_SEPARATE;
+        float rx = 0, ry = 0;
+        uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (TIFFGetField(tif_, TIFFTAG_XRESOLUTION, &rx) && TIFFGetField(tif_, TIFFTAG_YRESOLUTION, &ry) &&
+            unit != RESUNIT_NONE) {
+            double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+            info_.dpiX = rx * factor;
+            info_.dpiY = ry * factor;
+        }
+        tiled_ = TIFFIsTiled(tif_);
+        std::size_t bytesPerSample = bits / 8;
+        std::size_t pixelStep = separate_ ? 1 : samples_;
+        if (tiled_) {
+            uint32_t tw = 0, th = 0;
+            TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tw);
+            TIFFGetField(tif_, TIFFTAG_TILELENGTH, &th);
+            if (tw == 0 || th == 0 || th > 65536) throw ImageError(file_ + ": damaged tile layout");
+            tileWidth_ = tw;
+            tileHeight_ = th;
+            std::size_t across = (w + tw - 1) / tw * tw;
+            band_.resize(across * th * pixelStep * bytesPerSample * (separate_ ? samples_ : 1));
+            tile_.resize(std::size_t(TIFFTileSize(tif_)));
+        } else {
+            scanline_.resize(std::size_t(TIFFScanlineSize(tif_)) * (separate_ ? samples_ : 1));
+        }
+    }
+
+    ~TiffReader() override {
+        if (tif_ != nullptr) TIFFClose(tif_);
+    }
+
+    void readRow(std::span<uint8_t> row) override {
+        const std::size_t channels = std::size_t(info_.channels());
+        if (row.size() != std::size_t(info_.width) * channels) throw ImageError(file_ + ": row buffer of the wrong size");
+        if (next_ >= uint32_t(info_.height)) throw ImageError(file_ + ": read past the last row");
+        // Where sample s of pixel x sits in the fetched bytes.
+        const uint8_t* base = nullptr;
+        std::size_t pixelStride = 0, planeStride = 0;
+        if (tiled_) {
+            if (next_ % tileHeight_ == 0) readBand();
+            std::size_t across = (uint32_t(info_.width) + tileWidth_ - 1) / tileWidth_ * tileWidth_;
+            std::size_t bps = info_.bitsPerSample / 8;
+            pixelStride = (separate_ ? 1 : samples_) * bps;
+            std::size_t rowBytes = across * pixelStride;
+            planeStride = rowBytes * tileHeight_;
+            base = &band_[(next_ % tileHeight_) * rowBytes];
+        } else {
+            std::size_t line = std::size_t(TIFFScanlineSize(tif_));
+            for (uint16_t s = 0; s < (separate_ ? samples_ : 1); ++s)
+                if (TIFFReadScanline(tif_, &scanline_[s * line], next_, s) < 0)
+                    throw ImageError(file_ + ": damaged TIFF picture at row " + std::to_string(next_));
+            pixelStride = (separate_ ? 1 : samples_) * (info_.bitsPerSample / 8);
+            planeStride = line;
+            base = scanline_.data();
+        }
+        convert(base, pixelStride, planeStride, row);
+        ++next_;
+    }
+
+private:
+    void readBand() {
+        std::size_t bps = info_.bitsPerSample / 8;
+        std::size_t pixelStride = (separate_ ? 1 : samples_) * bps;
+        std::size_t across = (uint32_t(info_.width) + tileWidth_ - 1) / tileWidth_ * tileWidth_;
+        std::size_t rowBytes = across * pixelStride;
+        for (uint16_t s = 0; s < (separate_ ? samples_ : 1); ++s) {
+            for (uint32_t x = 0; x < uint32_t(info_.width); x += tileWidth_) {
+                if (TIFFReadTile(tif_, tile_.data(), x, next_, 0, s) < 0)
+                    throw ImageError(file_ + ": damaged TIFF tile at row " + std::to_string(next_));
+                for (uint32_t r = 0; r < tileHeight_; ++r)
+                    std::memcpy(&band_[s * rowBytes * tileHeight_ + r * rowBytes + x * pixelStride],
+                                &tile_[r * tileWidth_ * pixelStride], tileWidth_ * pixelStride);
+            }
+        }
+    }
+
+    uint8_t sample8(const uint8_t* p) const {
+        if (info_.bitsPerSample == 8) return *p;
+        uint16_t v;
+        std::memcpy(&v, p, 2);  // libtiff delivers samples in the machine's order
+        return uint8_t((v * 255u + 32767u) / 65535u);
+    }
+
+    void convert(const uint8_t* base, std::size_t pixelStride, std::size_t planeStride, std::span<uint8_t> row) const {
+        const std::size_t bps = info_.bitsPerSample / 8;
+        auto at = [&](int x, int s) {
+            return separate_ ? base + std::size_t(s) * planeStride + std::size_t(x) * pixelStride
+                             : base + std::size_t(x) * pixelStride + std::size_t(s) * bps;
+        };
+        uint8_t* out = row.data();
+        for (int x = 0; x < info_.width; ++x) {
+            if (colourSamples_ == 1) {
+                uint8_t v = sample8(at(x, 0));
+                if (invert_) v = uint8_t(255 - v);
+                *out++ = v, *out++ = v, *out++ = v;
+            } else if (info_.colours == ImageColours::Lab) {
+                // L* over 0..255 (or 0..65535); a*, b* signed.
+                if (info_.bitsPerSample == 8) {
+                    *out++ = *at(x, 0);
+                    *out++ = uint8_t(int8_t(*at(x, 1)) + 128);
+                    *out++ = uint8_t(int8_t(*at(x, 2)) + 128);
+                } else {
+                    uint16_t l;
+                    int16_t a, b;
+                    std::memcpy(&l, at(x, 0), 2);
+                    std::memcpy(&a, at(x, 1), 2);
+                    std::memcpy(&b, at(x, 2), 2);
+                    *out++ = uint8_t((l * 255u + 32767u) / 65535u);
+                    *out++ = uint8_t(std::clamp((a + 128 * 256 + 128) / 256, 0, 255));
+                    *out++ = uint8_t(std::clamp((b + 128 * 256 + 128) / 256, 0, 255));
+                }
+            } else {
+                for (int s = 0; s < colourSamples_; ++s) *out++ = sample8(at(x, s));
+            }
+        }
+    }
+
+    std::string file_;
+    TIFF* tif_ = nullptr;
+    uint16_t samples_ = 1;
+    int colourSamples_ = 3;
+    bool invert_ = false, separate_ = false, tiled_ = false;
+    uint32_t tileWidth_ = 0, tileHeight_ = 0, next_ = 0;
+    std::vector<uint8_t> scanline_, band_, tile_;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageReader> openTiff(const std::filesystem::path& file) { return std::make_unique<TiffReader>(file); }
+
+}  // namespace riphost

@@ -1,0 +1,245 @@
+#include "host/image_reader.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace riphost {
+namespace {
+
+// The test picture: pixel (x, y) has sample s = (x * 37 + y * 11 + s * 70) mod 256.
+uint8_t sampleAt(int x, int y, int s) { return uint8_t((x * 37 + y * 11 + s * 70) % 256); }
+
+std::vector<std::vector<uint8_t>> readAll(ImageReader& r) {
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = 0; y < r.info().height; ++y) {
+        rows.emplace_back(std::size_t(r.info().width * r.info().channels()));
+        r.readRow(rows.back());
+    }
+    return rows;
+}
+
+void writePng(const std::string& file, int w, int h, int type, int depth, bool interlace) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, depth, type, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
+    png_write_info(png, info);
+    int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    std::vector<std::vector<uint8_t>> rows(std::size_t(h), std::vector<uint8_t>(std::size_t(w * channels * depth / 8)));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int s = 0; s < channels; ++s) {
+                uint8_t v = type == PNG_COLOR_TYPE_RGB_ALPHA && s == 3 ? (x % 2 ? 255 : 0) : sampleAt(x, y, s);
+                if (depth == 16) {
+                    rows[y][std::size_t((x * channels + s) * 2)] = v;  // big-endian: high byte first
+                    rows[y][std::size_t((x * channels + s) * 2 + 1)] = v;
+                } else {
+                    rows[y][std::size_t(x * channels + s)] = v;
+                }
+            }
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+TEST(ImageReader, PngRowsInEveryLayoutBecomeRgb) {
+    vz::test::TempFolder dir;
+    struct Case {
+        int type, depth;
+        bool interlace;
+    } cases[] = {{PNG_COLOR_TYPE_RGB, 8, false},  {PNG_COLOR_TYPE_RGB, 16, false}, {PNG_COLOR_TYPE_GRAY, 8, false},
+                 {PNG_COLOR_TYPE_RGB, 8, true},   {PNG_COLOR_TYPE_RGB_ALPHA, 8, false}};
+    for (const Case& c : cases) {
+        std::string file = (dir / "p.png").string();
+        writePng(file, 13, 7, c.type, c.depth, c.interlace);
+        auto reader = openImage(file);
+        ASSERT_EQ(reader->info().width, 13);
+        ASSERT_EQ(reader->info().height, 7);
+        EXPECT_EQ(reader->info().colours, ImageColours::Rgb);
+        EXPECT_NEAR(reader->info().dpiX, 300, 0.1);
+        auto rows = readAll(*reader);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x)
+                for (int s = 0; s < 3; ++s) {
+                    int want = c.type == PNG_COLOR_TYPE_GRAY ? sampleAt(x, y, 0) : sampleAt(x, y, s);
+                    if (c.type == PNG_COLOR_TYPE_RGB_ALPHA && x % 2 == 0) want = 255;  // transparent: white media
+                    ASSERT_EQ(rows[y][std::size_t(x * 3 + s)], want) << c.type << "/" << c.depth << " " << x << "," << y;
+                }
+        std::vector<uint8_t> extra(39);
+        EXPECT_THROW(reader->readRow(extra), ImageError);
+    }
+}
+
+void writeTiff(const std::string& file, int w, int h, uint16_t photometric, int samples, int bits, bool tiled,
+               bool separate) {
+    TIFF* t = TIFFOpen(file.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 720.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 360.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (photometric == PHOTOMETRIC_CIELAB && bits == 8) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    int planes = separate ? samples : 1, perPixel = separate ? 1 : samples, bps = bits / 8;
+    auto value = [&](int x, int y, int s) { return sampleAt(x, y, s); };
+    auto put = [&](uint8_t* p, int x, int y, int s) {
+        uint8_t v = value(x, y, s);
+        if (bps == 1) *p = v;
+        else { uint16_t v16 = uint16_t(v * 257); std::memcpy(p, &v16, 2); }
+    };
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint8_t> tile(std::size_t(16 * 16 * perPixel * bps));
+        for (int s = 0; s < planes; ++s)
+            for (int ty = 0; ty < h; ty += 16)
+                for (int tx = 0; tx < w; tx += 16) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    for (int y = ty; y < std::min(h, ty + 16); ++y)
+                        for (int x = tx; x < std::min(w, tx + 16); ++x)
+                            for (int k = 0; k < perPixel; ++k)
+                                put(&tile[std::size_t((((y - ty) * 16 + (x - tx)) * perPixel + k) * bps)], x, y, separate ? s : k);
+                    TIFFWriteTile(t, tile.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(s));
+                }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3);
+        std::vector<uint8_t> line(std::size_t(w * perPixel * bps));
+        for (int s = 0; s < planes; ++s)
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x)
+                    for (int k = 0; k < perPixel; ++k) put(&line[std::size_t((x * perPixel + k) * bps)], x, y, separate ? s : k);
+                TIFFWriteScanline(t, line.data(), uint32_t(y), uint16_t(s));
+            }
+    }
+    TIFFClose(t);
+}
+
+TEST(ImageReader, TiffStripsTilesPlanesAndColourSpaces) {
+    vz::test::TempFolder dir;
+    struct Case {
+        uint16_t photometric;
+        int samples, bits;
+        bool tiled, separate;
+        ImageColours colours;
+    } cases[] = {
+        {PHOTOMETRIC_RGB, 3, 8, false, false, ImageColours::Rgb},
+        {PHOTOMETRIC_RGB, 3, 16, false, false, ImageColours::Rgb},
+        {PHOTOMETRIC_RGB, 3, 8, true, false, ImageColours::Rgb},
+        {PHOTOMETRIC_SEPARATED, 4, 8, false, true, ImageColours::Cmyk},
+        {PHOTOMETRIC_SEPARATED, 4, 16, true, true, ImageColours::Cmyk},
+        {PHOTOMETRIC_MINISBLACK, 1, 8, false, false, ImageColours::Rgb},
+        {PHOTOMETRIC_CIELAB, 3, 8, false, false, ImageColours::Lab},
+    };
+    for (const Case& c : cases) {
+        std::string file = (dir / "t.tif").string();
+        writeTiff(file, 37, 21, c.photometric, c.samples, c.bits, c.tiled, c.separate);
+        auto reader = openImage(file);
+        ASSERT_EQ(reader->info().width, 37);
+        ASSERT_EQ(reader->info().height, 21);
+        ASSERT_EQ(reader->info().colours, c.colours);
+        EXPECT_EQ(reader->info().dpiX, 720);
+        EXPECT_EQ(reader->info().dpiY, 360);
+        auto rows = readAll(*reader);
+        int channels = reader->info().channels();
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 37; ++x)
+                for (int s = 0; s < channels; ++s) {
+                    int want = c.samples == 1 ? sampleAt(x, y, 0) : sampleAt(x, y, s);
+                    if (c.colours == ImageColours::Lab && s > 0) want = uint8_t(int8_t(want) + 128);
+                    ASSERT_EQ(rows[y][std::size_t(x * channels + s)], want)
+                        << c.photometric << "/" << c.bits << (c.tiled ? " tiled" : "") << " at " << x << "," << y << "," << s;
+                }
+    }
+}
+
+TEST(ImageReader, JpegRgbAndAdobeCmyk) {
+    vz::test::TempFolder dir;
+    for (bool cmyk : {false, true}) {
+        std::string file = (dir / "j.jpg").string();
+        FILE* f = std::fopen(file.c_str(), "wb");
+        jpeg_compress_struct c{};
+        jpeg_error_mgr err{};
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        jpeg_stdio_dest(&c, f);
+        c.image_width = 16;
+        c.image_height = 8;
+        c.input_components = cmyk ? 4 : 3;
+        c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, 100, TRUE);
+        c.density_unit = 1;
+        c.X_density = c.Y_density = 150;
+        jpeg_start_compress(&c, TRUE);
+        std::vector<uint8_t> row(std::size_t(16 * c.input_components));
+        for (int y = 0; y < 8; ++y) {
+            // Flat colour: JPEG is lossy, a flat area comes back almost exactly.
+            for (int x = 0; x < 16; ++x)
+                for (int s = 0; s < c.input_components; ++s) row[std::size_t(x * c.input_components + s)] = uint8_t(40 + 50 * s);
+            JSAMPROW p = row.data();
+            jpeg_write_scanlines(&c, &p, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::fclose(f);
+
+        auto reader = openImage(file);
+        EXPECT_EQ(reader->info().colours, cmyk ? ImageColours::Cmyk : ImageColours::Rgb);
+        if (!cmyk) EXPECT_EQ(reader->info().dpiX, 150);  // JFIF density exists only for RGB and grey
+        auto rows = readAll(*reader);
+        for (int s = 0; s < reader->info().channels(); ++s) {
+            // libjpeg writes an Adobe marker with CMYK, and such files hold inverted amounts.
+            int want = cmyk ? 255 - (40 + 50 * s) : 40 + 50 * s;
+            EXPECT_NEAR(rows[4][std::size_t(8 * reader->info().channels() + s)], want, 2) << s;
+        }
+    }
+}
+
+TEST(ImageReader, BadFilesGiveClearErrors) {
+    vz::test::TempFolder dir;
+    EXPECT_THROW(openImage(dir / "missing.png"), ImageError);
+    vz::test::writeFileBytes(dir / "text.png", {'h', 'e', 'l', 'l', 'o'});
+    EXPECT_THROW(openImage(dir / "text.png"), ImageError);
+    // A PNG cut short fails on the row where its data ends, without a crash.
+    writePng((dir / "full.png").string(), 200, 200, PNG_COLOR_TYPE_RGB, 8, false);
+    std::vector<uint8_t> bytes = vz::test::readFileBytes(dir / "full.png");
+    bytes.resize(bytes.size() / 2);
+    vz::test::writeFileBytes(dir / "cut.png", bytes);
+    EXPECT_THROW(
+        {
+            auto r = openImage(dir / "cut.png");
+            readAll(*r);
+        },
+        ImageError);
+    // A TIFF cut short likewise.
+    writeTiff((dir / "full.tif").string(), 64, 64, PHOTOMETRIC_RGB, 3, 8, false, false);
+    bytes = vz::test::readFileBytes(dir / "full.tif");
+    bytes.resize(200);
+    vz::test::writeFileBytes(dir / "cut.tif", bytes);
+    EXPECT_THROW(
+        {
+            auto r = openImage(dir / "cut.tif");
+            readAll(*r);
+        },
+        ImageError);
+}
+
+}  // namespace
+}  // namespace riphost
