@@ -202,7 +202,9 @@ TEST(ImageReader, JpegRgbAndAdobeCmyk) {
 
         auto reader = openImage(file);
         EXPECT_EQ(reader->info().colours, cmyk ? ImageColours::Cmyk : ImageColours::Rgb);
-        if (!cmyk) EXPECT_EQ(reader->info().dpiX, 150);  // JFIF density exists only for RGB and grey
+        if (!cmyk) {
+            EXPECT_EQ(reader->info().dpiX, 150);  // JFIF density exists only for RGB and grey
+        }
         auto rows = readAll(*reader);
         for (int s = 0; s < reader->info().channels(); ++s) {
             // libjpeg writes an Adobe marker with CMYK, and such files hold inverted amounts.
