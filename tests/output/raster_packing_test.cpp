@@ -1,0 +1,155 @@
+// Row packing and the run-length coder: the device's documented cases, and round
+// trips through a decoder written from the TIFF PackBits description.
+#include "output/raster_packing.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace vz {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// TIFF PackBits: header n in 0..127 copies n + 1 literal bytes, -127..-1 repeats
+// the next byte 1 - n times, -128 is a no-op.
+Bytes unpackBits(const Bytes& in) {
+    Bytes out;
+    for (std::size_t i = 0; i < in.size();) {
+        const int8_t n = int8_t(in[i++]);
+        if (n >= 0) {
+            for (int k = 0; k <= n; ++k) out.push_back(in.at(i++));
+        } else if (n != -128) {
+            const uint8_t b = in.at(i++);
+            out.insert(out.end(), std::size_t(1 - n), b);
+        }
+    }
+    return out;
+}
+
+Bytes compress(const Bytes& packed) {
+    Bytes out(compressedBufferSize(int32_t(packed.size()) * 8, 1), 0xEE);
+    const int32_t last = CompressRow(packed.data(), out.data(), int32_t(packed.size()) - 1);
+    out.resize(std::size_t(last) + 1);
+    return out;
+}
+
+TEST(CompressRow, DocumentedCases) {
+    struct Case {
+        Bytes in, out;
+    };
+    Bytes distinct130(130), expected130;
+    for (int i = 0; i < 130; ++i) distinct130[std::size_t(i)] = uint8_t(i);
+    expected130.push_back(127);
+    expected130.insert(expected130.end(), distinct130.begin(), distinct130.begin() + 128);
+    expected130.insert(expected130.end(), {1, 128, 129});
+    const Case cases[] = {
+        {{0, 0}, {1, 0, 0}},                  // blank row at one bit per dot
+        {{0, 0, 0}, {2, 0, 0, 0}},            // at two bits: the last byte never completes a triple
+        {{5, 5, 5, 5, 9}, {253, 5, 0, 9}},    // a repeat of four, a literal of one
+        {{7, 7}, {1, 7, 7}},                  // a pair stays literal
+        {{1, 2, 2, 2, 3}, {0, 1, 254, 2, 0, 3}},  // a literal gives up its last byte to a repeat
+        {distinct130, expected130},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compress(c.in), c.out);
+}
+
+TEST(CompressRow, RoundTripsAdversarialAndRandomRows) {
+    std::vector<Bytes> rows;
+    for (std::size_t n : {1u, 2u, 3u, 126u, 127u, 128u, 129u, 130u, 255u, 256u, 257u, 4680u}) {
+        rows.push_back(Bytes(n, 0));
+        rows.push_back(Bytes(n, 0xFF));
+        Bytes alternating(n), pairs(n), ramp(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            alternating[i] = i % 2 ? 0xAA : 0x55;
+            pairs[i] = (i / 2) % 2 ? 0x0F : 0xF0;
+            ramp[i] = uint8_t(i);
+        }
+        rows.insert(rows.end(), {alternating, pairs, ramp});
+    }
+    for (std::size_t run : {127u, 128u, 129u, 255u, 256u, 257u}) {
+        Bytes r(run, 0x33);
+        r.push_back(0x44);
+        rows.push_back(r);
+        r.insert(r.begin(), 0x11);
+        rows.push_back(r);
+        Bytes triples;
+        for (std::size_t i = 0; i < run; ++i) triples.insert(triples.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+        rows.push_back(triples);
+    }
+    std::mt19937 gen(7);
+    for (int i = 0; i < 300; ++i) {
+        Bytes r(std::size_t(1 + gen() % 600));
+        const uint32_t alphabet = 1 + gen() % 4;  // few symbols give many short runs
+        for (uint8_t& b : r) b = uint8_t(gen() % alphabet);
+        rows.push_back(r);
+    }
+    for (const Bytes& row : rows) {
+        const Bytes coded = compress(row);
+        ASSERT_LE(coded.size(), compressedBufferSize(int32_t(row.size()) * 8, 1));
+        ASSERT_EQ(unpackBits(coded), row) << "row of " << row.size() << " bytes";
+        for (std::size_t i = 0; i < coded.size();) {  // -128 is never produced
+            const int8_t n = int8_t(coded[i]);
+            ASSERT_NE(n, -128);
+            i += n >= 0 ? std::size_t(n) + 2 : 2;
+        }
+    }
+}
+
+Bytes pack(Bytes codes, int32_t lastDot, int32_t bits, int32_t* last) {
+    codes.resize(std::size_t(lastDot) + 1 + 8, 0);
+    *last = PackRow(codes.data(), lastDot, bits);
+    codes.resize(std::size_t(*last) + 1);
+    return codes;
+}
+
+TEST(PackRow, BlankRowsKeepNineDots) {
+    int32_t last = -1;
+    EXPECT_EQ(pack(Bytes(100, 0), 99, 1, &last), (Bytes{0, 0}));
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(pack(Bytes(100, 0), 99, 2, &last), (Bytes{0, 0, 0}));
+    EXPECT_EQ(last, 2);
+}
+
+TEST(PackRow, FirstDotInTheHighBitsAndTrimmedAfterTheLastInk) {
+    Bytes codes(64, 0);
+    codes[0] = codes[7] = codes[9] = codes[20] = 1;
+    int32_t last = -1;
+    // the last inked dot 20 keeps the five upper bits of byte 2
+    EXPECT_EQ(pack(codes, 63, 1, &last), (Bytes{0x81, 0x40, 0x08}));
+    EXPECT_EQ(last, 2);
+
+    Bytes two(64, 0);
+    two[0] = 3;
+    two[1] = 1;
+    two[2] = 2;
+    two[13] = 3;
+    EXPECT_EQ(pack(two, 63, 2, &last), (Bytes{0xD8, 0x00, 0x00, 0x30}));
+    EXPECT_EQ(last, 3);
+}
+
+TEST(PackRow, MatchesTheArithmeticDefinitionOnRandomRows) {
+    std::mt19937 gen(11);
+    for (int bits : {1, 2}) {
+        for (int i = 0; i < 200; ++i) {
+            const int32_t width = int32_t(1 + gen() % 300);
+            Bytes codes(std::size_t(width) + 8, 0);
+            for (int32_t x = 0; x < width; ++x) codes[std::size_t(x)] = gen() % 3 ? 0 : uint8_t(gen() % (bits == 2 ? 4 : 2));
+            int32_t p = width - 1;
+            while (p > 8 && codes[std::size_t(p)] == 0) --p;
+            const int per = bits == 2 ? 4 : 8;
+            Bytes expected;
+            for (int32_t b = 0; b <= p / per; ++b) {
+                int value = 0;
+                for (int k = 0; k < per; ++k) value = value * (1 << bits) + codes[std::size_t(b * per + k)];
+                expected.push_back(uint8_t(value));
+            }
+            int32_t last = -1;
+            ASSERT_EQ(pack(Bytes(codes.begin(), codes.begin() + width), width - 1, bits, &last), expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vz
