@@ -1,0 +1,296 @@
+// The halftone tables and kernels: generator, level tables, ordered matrix,
+// error diffusion, the rotated screen walk, tone reproduction and the splits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "output/builtin_screens.h"
+#include "output/halftone_kernels.h"
+#include "output/halftone_tables.h"
+#include "output/screen_file.h"
+
+namespace vz {
+namespace {
+
+struct Halftoning : ::testing::Test {
+    RandomGenerator random;
+    HalftoneTables tables{random};
+};
+
+TEST(RandomGeneratorTest, LinearCongruentialHighWord) {
+    RandomGenerator g;
+    EXPECT_EQ(g.random(256), 0u);     // seed 1
+    EXPECT_EQ(g.random(1000), 31u);   // seed 134775814
+    EXPECT_EQ(g.random(256), 220u);   // seed 3698175007
+    EXPECT_EQ(g.seed(), 3698175007u);
+}
+
+TEST_F(Halftoning, LoadStateDrawsTheNoiseOfAmplitudeTwo) {
+    RandomGenerator replay;
+    for (int i = 0; i < 256; ++i) replay.random(1);
+    EXPECT_EQ(random.seed(), replay.seed());  // exactly the 256 noise draws
+    std::set<int32_t> seen(tables.noise().begin(), tables.noise().end());
+    EXPECT_EQ(seen, (std::set<int32_t>{-2, -1, 0, 1, 2}));
+    EXPECT_EQ(tables.clamp(-256), 0);
+    EXPECT_EQ(tables.clamp(200), 200);
+    EXPECT_EQ(tables.clamp(513), 255);
+    EXPECT_EQ(tables.screenW(), 16);
+}
+
+TEST_F(Halftoning, ErrorDiffusionLevelsTakeTheNearestLevelLowerOnTies) {
+    struct Case {
+        int levels, v, quant, code;
+    };
+    const Case cases[] = {
+        {1, 127, 0, 1}, {1, 128, 255, 0}, {2, 63, 0, 2},   {2, 64, 127, 1},  {2, 191, 127, 1},
+        {2, 192, 255, 0}, {3, 42, 0, 3},  {3, 43, 85, 2}, {0, 128, 0, 1},   {0, 129, 255, 0},
+        {-1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        tables.BuildLevelTables(false, c.levels, 1);
+        EXPECT_EQ(tables.levelSetA().Quant[c.v], c.quant) << c.levels << " levels, v " << c.v;
+        EXPECT_EQ(tables.levelSetA().Code[c.v], c.code) << c.levels << " levels, v " << c.v;
+    }
+}
+
+TEST_F(Halftoning, ScreeningLevelsRestartTheirPositionAtEachBoundary) {
+    tables.BuildLevelTables(true, 3, 0);
+    const LevelSet& a = tables.levelSetA();
+    EXPECT_EQ(a.Code[0], 3);
+    EXPECT_EQ(a.Code[85], 3);
+    EXPECT_EQ(a.Code[86], 2);
+    EXPECT_EQ(a.Code[171], 1);
+    EXPECT_EQ(a.Code[253], 1);
+    EXPECT_EQ(a.Quant[0], 0);
+    EXPECT_EQ(a.Quant[84], 251);  // 21504 x 255 / 21845 = 251.02
+    EXPECT_LE(a.Quant[86], 2);
+    EXPECT_LE(a.Quant[171], 1);
+    EXPECT_EQ(a.Quant[254], 255);
+    EXPECT_EQ(a.Quant[255], 255);
+    // fewer than one level counts as one
+    const LevelSet& b = tables.levelSetB();
+    EXPECT_EQ(b.Code[200], 1);
+    EXPECT_EQ(b.Quant[128], 128);  // 32768 x 255 / 65536 = 127.5, ties to even
+}
+
+TEST_F(Halftoning, OrderedMatrixHoldsEveryThresholdOnce) {
+    const uint8_t* m = tables.matrix();
+    const int firstRow[16] = {255, 63, 207, 15, 243, 51, 195, 3, 252, 60, 204, 12, 240, 48, 192, 0};
+    const int firstColumn[16] = {255, 127, 223, 95, 247, 119, 215, 87, 253, 125, 221, 93, 245, 117, 213, 85};
+    std::set<int> all;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(m[i], firstRow[i]);
+        EXPECT_EQ(m[i * kMatrixStride], firstColumn[i]);
+        for (int j = 0; j < 16; ++j) all.insert(m[i * kMatrixStride + j]);
+    }
+    EXPECT_EQ(all.size(), 256u);
+}
+
+TEST_F(Halftoning, ErrorDiffusionWithoutNoise) {
+    tables.BuildNoise(0);
+    tables.BuildLevelTables(false, 1, 2);
+    const int n = 64;
+    std::vector<int32_t> errors(n + 8, 0);
+    std::vector<uint8_t> row(n + 8, 128);
+    errorDiffusionKernel(tables, row.data(), errors.data(), n, 0, 65536, 1);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(row[x], x % 2) << "dot " << x;  // 128: no dot first, then alternating
+
+    // leftwards the row starts at its right end
+    std::vector<int32_t> errors2(n + 8, 0);
+    std::vector<uint8_t> left(n + 8, 128);
+    errorDiffusionKernel(tables, left.data(), errors2.data(), n, 0, 65536, -1);
+    EXPECT_EQ(left[n - 1], 0);
+    EXPECT_EQ(left[n - 2], 1);
+
+    for (uint8_t flat : {uint8_t(0), uint8_t(255)}) {
+        std::vector<int32_t> e(n + 8, 0);
+        for (int r = 0; r < 4; ++r) {
+            std::vector<uint8_t> d(n + 8, flat);
+            errorDiffusionKernel(tables, d.data(), e.data(), n, 0, 65536, r % 2 ? 1 : -1);
+            for (int x = 0; x < n; ++x) ASSERT_EQ(d[x], flat == 0 ? 1 : 0);
+        }
+    }
+    // no data or no error row: nothing happens, nothing is drawn
+    const uint32_t seed = random.seed();
+    errorDiffusionKernel(tables, row.data(), nullptr, n, 0, 65536, 1);
+    EXPECT_EQ(random.seed(), seed);
+}
+
+// The screen walk as defined, with a division per dot.
+void referenceScreenRow(HalftoneTables& t, RandomGenerator& g, uint8_t* data, int32_t n, int32_t sin, int32_t cos) {
+    uint8_t counter = uint8_t(g.random(256));
+    const uint32_t v0 = t.V0 + uint32_t(n) * uint32_t(sin);
+    uint32_t u = t.U0, v = v0;
+    const LevelSet& set = t.current();
+    for (int32_t x = 0; x < n; ++x) {
+        ++counter;
+        u += uint32_t(cos);
+        v -= uint32_t(sin);
+        const uint32_t i = (u / 65536) % uint32_t(t.screenW()), j = (v / 65536) % uint32_t(t.screenH());
+        const int threshold = t.matrix()[i * 256 + j];
+        const uint8_t value = data[x];
+        if (value >= 254)
+            data[x] = 0;
+        else
+            data[x] = uint8_t(set.Code[value] - (set.Quant[value] + t.noise()[counter] > threshold ? 1 : 0));
+    }
+}
+
+TEST_F(Halftoning, ScreenWalkMatchesTheDefinitionForEverySizeAndAcrossWraps) {
+    std::mt19937 gen(5);
+    std::vector<uint8_t> thresholds(kMatrixBytes);
+    for (uint8_t& b : thresholds) b = uint8_t(gen());
+    tables.BuildNoise(9);
+    const int sizes[][2] = {{1, 1}, {7, 5}, {8, 8}, {16, 16}, {120, 120}, {128, 128}, {255, 3}, {256, 256}};
+    const double angles[] = {0, 15, 45, 72.5, 90};
+    int cases = 0;
+    for (const auto& size : sizes) {
+        tables.setMatrix(thresholds.data(), size[0], size[1]);
+        for (int levels : {1, 3, 6}) {
+            tables.BuildLevelTables(true, levels, levels);
+            for (double angle : angles) {
+                for (uint32_t start : {0u, 0xFFFF0000u - 37u * 65536u, 0x7FFFABCDu, 0xFFFFFFFFu}) {
+                    const int32_t cos = int32_t(std::nearbyint(std::cos(angle * std::numbers::pi / 180) * 65536));
+                    const int32_t sin = int32_t(std::nearbyint(std::sin(angle * std::numbers::pi / 180) * 65536));
+                    const int32_t n = int32_t(50 + gen() % 3000);
+                    std::vector<uint8_t> data(std::size_t(n) + 8), expected;
+                    for (uint8_t& b : data) b = uint8_t(gen());
+                    expected = data;
+                    tables.U0 = start;
+                    tables.V0 = start ^ 0x5A5A5A5Au;
+                    RandomGenerator replay = random;
+                    HalftoneTables& t = tables;
+                    const uint32_t u0 = t.U0, v0 = t.V0;
+                    referenceScreenRow(t, replay, expected.data(), n, sin, cos);
+                    t.U0 = u0;
+                    t.V0 = v0;
+                    screeningKernel(t, data.data(), nullptr, n, sin, cos, 1);
+                    ASSERT_EQ(data, expected) << size[0] << "x" << size[1] << " angle " << angle << " start " << start;
+                    EXPECT_EQ(t.V0, v0 + uint32_t(n) * uint32_t(sin));
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(random.seed(), [&] {
+        RandomGenerator g;
+        for (int i = 0; i < 256 + 256 + cases; ++i) g.random(1);
+        return g.seed();
+    }());
+}
+
+TEST_F(Halftoning, ScreeningOneLevelEdgeValues) {
+    tables.BuildNoise(0);
+    tables.BuildLevelTables(true, 1, 2);
+    std::vector<uint8_t> row(300 + 8);
+    for (int x = 0; x < 300; ++x) row[x] = x % 3 == 0 ? 255 : x % 3 == 1 ? 254 : 0;
+    screeningKernel(tables, row.data(), nullptr, 300, 0, 65536, 1);
+    for (int x = 0; x < 300; ++x) EXPECT_EQ(row[x], x % 3 == 2 ? 1 : 0) << x;
+}
+
+// A value just below a level boundary positions at 254 of 255 inside its level;
+// it prints the lower level, never blank like the no-ink values.
+TEST_F(Halftoning, ScreeningPrintsValuesJustBelowALevelBoundary) {
+    tables.BuildNoise(0);
+    tables.BuildLevelTables(true, 3, 3);
+    ASSERT_GT(tables.levelSetA().Quant[85], 253);
+    std::vector<uint8_t> row(256 + 8, 85);
+    screeningKernel(tables, row.data(), nullptr, 256, 0, 65536, 1);
+    // the walk at angle 0 runs down the ordered matrix's first column, where only
+    // the threshold 255 is not below the position 254
+    int full = 0;
+    for (int x = 0; x < 256; ++x) {
+        ASSERT_TRUE(row[x] == 2 || row[x] == 3) << x;
+        full += row[x] == 3;
+    }
+    EXPECT_EQ(full, 16);
+}
+
+// Mean coverage of a flat value over a large area, as a fraction of full ink.
+double coverage(HalftoneTables& tables, Halftoner kernel, uint8_t value, int size, double angle) {
+    const int32_t cos = int32_t(std::nearbyint(std::cos(angle * std::numbers::pi / 180) * 65536));
+    const int32_t sin = int32_t(std::nearbyint(std::sin(angle * std::numbers::pi / 180) * 65536));
+    std::vector<int32_t> errors(std::size_t(size) + 8, 0);
+    std::vector<uint8_t> row(std::size_t(size) + 8);
+    uint32_t originU = 0, originV = 0;
+    double dots = 0;
+    for (int r = 0; r < size; ++r) {
+        std::fill(row.begin(), row.begin() + size, value);
+        originU += uint32_t(sin);
+        originV += uint32_t(cos);
+        tables.U0 = originU;
+        tables.V0 = originV;
+        kernel(tables, row.data(), errors.data(), size, sin, cos, r % 2 ? 1 : -1);
+        for (int x = 0; x < size; ++x) dots += row[std::size_t(x)];
+    }
+    return dots / (double(size) * size);
+}
+
+TEST_F(Halftoning, ToneReproductionOfEachKernelWithinOnePercent) {
+    tables.BuildNoise(5);
+    struct Screen {
+        std::string name;
+        int size;
+    };
+    const std::vector<Screen> screens = {{"ordered", 480}, {"FINEDITHER", 512}, {"FINEDITHER1", 480}, {"FINEDITHER2", 480}};
+    const uint8_t values[] = {0, 16, 64, 100, 128, 160, 200, 240, 253};
+    for (const Screen& s : screens) {
+        if (s.name == "ordered") {
+            tables.BuildOrderedMatrix();
+        } else {
+            std::optional<ScreenFile> f = parseScreenFile(builtinScreen(s.name));
+            ASSERT_TRUE(f) << s.name;
+            tables.setMatrix(f->thresholds.data(), f->width, f->height);
+        }
+        tables.BuildLevelTables(true, 1, 2);
+        for (double angle : {0.0, 30.0}) {
+            for (uint8_t v : values) {
+                const double level = (255.0 - v) / 255.0;
+                EXPECT_NEAR(coverage(tables, screeningKernel, v, s.size, angle), level, 0.01)
+                    << s.name << " angle " << angle << " value " << int(v);
+            }
+        }
+    }
+    tables.BuildLevelTables(false, 1, 2);
+    for (uint8_t v : values)
+        EXPECT_NEAR(coverage(tables, errorDiffusionKernel, v, 400, 0), (255.0 - v) / 255.0, 0.01)
+            << "error diffusion, value " << int(v);
+    tables.BuildLevelTables(false, 3, 6);
+    for (uint8_t v : values)
+        EXPECT_NEAR(coverage(tables, errorDiffusionKernel, v, 400, 0) / 3, (255.0 - v) / 255.0, 0.01)
+            << "error diffusion at three levels, value " << int(v);
+}
+
+TEST(LightInkSplit, CodesGoToTheirInks) {
+    struct Two {
+        int bits, code, dark, light;
+    };
+    const Two two[] = {{1, 0, 0, 0}, {1, 1, 0, 1}, {1, 2, 1, 0}, {2, 0, 0, 0}, {2, 3, 0, 3},
+                       {2, 4, 1, 0}, {2, 6, 3, 0}};
+    for (const Two& c : two) {
+        uint8_t dark = uint8_t(c.code), light = 99;
+        SplitTwo(&dark, &light, 0, c.bits);
+        EXPECT_EQ(dark, c.dark) << c.bits << " bits, code " << c.code;
+        EXPECT_EQ(light, c.light) << c.bits << " bits, code " << c.code;
+    }
+    struct Three {
+        int bits, code, dark, middle, light;
+    };
+    const Three three[] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 1}, {1, 2, 0, 1, 0}, {1, 3, 1, 0, 0}, {2, 2, 0, 0, 2},
+                           {2, 4, 0, 1, 0}, {2, 5, 0, 2, 0}, {2, 6, 0, 3, 0}, {2, 7, 1, 0, 0}, {2, 9, 3, 0, 0}};
+    for (const Three& c : three) {
+        uint8_t dark = uint8_t(c.code), middle = 99, light = 99;
+        SplitThree(&dark, &middle, &light, c.bits, 0);
+        EXPECT_EQ(dark, c.dark) << c.bits << " bits, code " << c.code;
+        EXPECT_EQ(middle, c.middle) << c.bits << " bits, code " << c.code;
+        EXPECT_EQ(light, c.light) << c.bits << " bits, code " << c.code;
+    }
+}
+
+}  // namespace
+}  // namespace vz
