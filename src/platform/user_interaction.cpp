@@ -1,6 +1,7 @@
 #include "platform/user_interaction.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace vz {
 
@@ -28,6 +29,27 @@ MessageAnswer HeadlessInteraction::messageBox(std::string_view text, std::string
 
 std::optional<std::string> HeadlessInteraction::inputBox(std::string_view, std::string_view, std::string_view) {
     return std::nullopt;
+}
+
+void HeadlessInteraction::showProgressLine() const {
+    if (::isatty(2)) std::fprintf(stderr, "\r%s %3d%%", progressText_.c_str(), progressPercent_);
+}
+
+void HeadlessInteraction::setProgressText(std::string_view text) {
+    progressText_ = text;
+    progressOpen_ = true;
+    showProgressLine();
+}
+
+void HeadlessInteraction::setProgressPosition(int percent) {
+    progressPercent_ = percent;
+    progressOpen_ = true;
+    showProgressLine();
+}
+
+void HeadlessInteraction::closeProgress() {
+    if (progressOpen_ && ::isatty(2)) std::fprintf(stderr, "\n");
+    progressOpen_ = false;
 }
 
 }  // namespace vz

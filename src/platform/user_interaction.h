@@ -29,13 +29,21 @@ public:
     // The host's application window, 0 for none; it owns every window shown.
     virtual void setOwnerWindow(intptr_t handle) = 0;
     virtual intptr_t ownerWindow() const = 0;
+
+    // The modeless progress window of long builds: opened by the first call,
+    // its text, its bar (0..100) and the tiles of its picture (0..63).
+    virtual void setProgressText(std::string_view text) = 0;
+    virtual void setProgressPosition(int percent) = 0;
+    virtual void drawProgressTile(int tile) = 0;
+    virtual void closeProgress() = 0;
 };
 
 // The answer that touches nothing: Abort, No or Cancel where offered, else OK.
 MessageAnswer safeAnswer(MessageButtons buttons);
 
 // No windows: every question takes its safe answer and its text goes to standard
-// error, so a job never waits for a person who is not there.
+// error, so a job never waits for a person who is not there. Progress shows as
+// one updating line on standard error when that is a terminal.
 class HeadlessInteraction final : public UserInteraction {
 public:
     MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageButtons buttons,
@@ -46,9 +54,17 @@ public:
     void processMessages() override {}
     void setOwnerWindow(intptr_t handle) override { owner_ = handle; }
     intptr_t ownerWindow() const override { return owner_; }
+    void setProgressText(std::string_view text) override;
+    void setProgressPosition(int percent) override;
+    void drawProgressTile(int) override {}
+    void closeProgress() override;
 
 private:
+    void showProgressLine() const;
     intptr_t owner_ = 0;
+    std::string progressText_;
+    int progressPercent_ = 0;
+    bool progressOpen_ = false;
 };
 
 }  // namespace vz

@@ -36,7 +36,13 @@ public:
     void processMessages() override {}
     void setOwnerWindow(intptr_t handle) override { owner = handle; }
     intptr_t ownerWindow() const override { return owner; }
+    void setProgressText(std::string_view text) override { progress.emplace_back(text); }
+    void setProgressPosition(int percent) override { progress.push_back(std::to_string(percent) + "%"); }
+    void drawProgressTile(int tile) override { tiles.push_back(tile); }
+    void closeProgress() override { progress.emplace_back("closed"); }
     intptr_t owner = 0;
+    std::vector<std::string> progress;
+    std::vector<int> tiles;
 };
 
 struct PluginFixture : ::testing::Test {
