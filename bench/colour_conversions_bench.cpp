@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>

@@ -72,8 +72,8 @@ bool allFinite(std::initializer_list<double> values) {
 double HueEccentricity(double h) {
     static constexpr double kHue[] = {0.0, 20.14, 90.0, 164.25, 237.53, 360.0};
     static constexpr double kE[] = {0.8565, 0.8, 0.7, 1.0, 1.2, 0.8565};
-    // A hue that is not a number falls into the first segment rather than
-    // running off the table.
+    // A hue beyond 360, or one that is not a number, stays in the last segment
+    // instead of running off the table.
     int i = 0;
     while (i < 4 && !(h <= kHue[i + 1])) ++i;
     return kE[i] + (kE[i + 1] - kE[i]) * (h - kHue[i]) / (kHue[i + 1] - kHue[i]);
