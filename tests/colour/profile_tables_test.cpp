@@ -15,7 +15,10 @@ namespace {
 
 std::string list(int count, const std::function<std::string(int)>& item) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? "," : "") + item(i);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        text += item(i);
+    }
     return text;
 }
 

@@ -112,22 +112,16 @@ TEST(BitmapTest, ReadsHandMadeFilesInEveryRowOrderAndLayout) {
     const std::vector<uint8_t> bottomUp = {255, 0, 0, 255, 255, 255, 0, 0,  // blue, white
                                            0, 0, 255, 0, 255, 0, 0, 0};     // red, green
     const std::vector<uint8_t> topDown = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
-    // 32-bit with masks that put red in the top byte: R G B X from the high byte down.
-    auto rgbx = [](uint32_t r, uint32_t g, uint32_t b) {
-        std::vector<uint8_t> p(4);
-        writeU32(p.data(), r << 24 | g << 16 | b << 8);
-        return p;
+    // 32-bit with masks that put red in the top byte: R G B X from the high byte down;
+    // and 5-bit channels (x1r5g5b5 kept in 32 bits), where full scale must read as 255.
+    auto pixels32 = [](std::initializer_list<uint32_t> values) {
+        std::vector<uint8_t> bytes(values.size() * 4);
+        size_t at = 0;
+        for (uint32_t v : values) writeU32(&bytes[4 * at++], v);
+        return bytes;
     };
-    std::vector<uint8_t> masked;
-    for (auto p : {rgbx(0, 0, 255), rgbx(255, 255, 255), rgbx(255, 0, 0), rgbx(0, 255, 0)})
-        masked.insert(masked.end(), p.begin(), p.end());
-    // 5-bit channels (x1r5g5b5 kept in 32 bits): full scale must still read as 255.
-    std::vector<uint8_t> fiveBit;
-    for (uint32_t v : {0x001Fu, 0x7FFFu, 0x7C00u, 0x03E0u}) {
-        uint8_t p[4];
-        writeU32(p, v);
-        fiveBit.insert(fiveBit.end(), p, p + 4);
-    }
+    const std::vector<uint8_t> masked = pixels32({0x0000FF00u, 0xFFFFFF00u, 0xFF000000u, 0x00FF0000u});
+    const std::vector<uint8_t> fiveBit = pixels32({0x001Fu, 0x7FFFu, 0x7C00u, 0x03E0u});
 
     struct Case {
         const char* name;
