@@ -1,0 +1,82 @@
+// The tone graph of a profile's ink curves and the frame around profile pictures.
+#include "profiles/profile_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace vz {
+namespace {
+
+using test::TempFolder;
+
+std::string constantCurve(int value) {
+    std::string text;
+    for (int i = 0; i < 256; ++i) text += (i ? "," : "") + std::to_string(value);
+    return text;
+}
+
+constexpr PixelColour kFace{212, 208, 200};
+constexpr PixelColour kBlack{0, 0, 0}, kGrid{160, 160, 160}, kSilver{192, 192, 192};
+
+TEST(ProfileToneGraph, GridIdentityLineAndFrameWithoutCurves) {
+    TempFolder dir;
+    for (const std::filesystem::path& path : {dir / "missing.icc", dir.path()}) {
+        Bitmap graph = ProfileToneGraph(path, kFace);
+        ASSERT_EQ(graph.width(), 150);
+        ASSERT_EQ(graph.height(), 150);
+        ASSERT_EQ(graph.bitsPerPixel(), 24);
+        const struct { int32_t x, y; PixelColour colour; } pixels[] = {
+            {0, 0, kBlack}, {149, 149, kBlack}, {0, 80, kBlack}, {80, 149, kBlack},  // frame
+            {5, 5, kFace}, {140, 140, kFace},
+            {15, 10, kGrid}, {135, 10, kGrid}, {10, 135, kGrid}, {60, 5, kGrid},
+            {2, 148, kSilver}, {148, 2, kSilver}, {75, 75, kSilver},  // every curve is the identity; silver is last
+        };
+        for (const auto& p : pixels) EXPECT_EQ(pixelAt(graph.raw(), p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
+}
+
+TEST(ProfileToneGraph, CurvesInTheirColoursAndDrawingOrder) {
+    TempFolder dir;
+    std::ofstream(dir / "p.icc") << "[Curves]\nBlack=" << constantCurve(0) << "\nCyan=" << constantCurve(255)
+                                 << "\nGreen=" << constantCurve(128) << "\nMagenta=" << constantCurve(128) << "\n";
+    Bitmap graph = ProfileToneGraph(dir / "p.icc", kFace);
+    EXPECT_EQ(pixelAt(graph.raw(), 2, 75), kBlack);                          // all 0: the left edge
+    EXPECT_EQ(pixelAt(graph.raw(), 148, 75), (PixelColour{0, 255, 255}));   // all 255: the right edge
+    EXPECT_EQ(pixelAt(graph.raw(), 75, 40), (PixelColour{128, 0, 128}));    // magenta over green
+    EXPECT_EQ(pixelAt(graph.raw(), 75, 75), kSilver);                       // identity last of all
+}
+
+TEST(FramePreview, CopiesTheTopLeftWithWhiteAsBackgroundInABlackFrame) {
+    constexpr PixelColour white{255, 255, 255}, red{255, 0, 0}, background{10, 20, 30};
+    Bitmap picture(200, 100, 32);
+    fillBitmap(picture.raw(), {255, 255, 255, 77});
+    setPixel(picture.raw(), 10, 10, {255, 0, 0, 5});
+    setPixel(picture.raw(), 160, 10, red);  // beyond the 150 columns
+
+    Bitmap framed = FramePreview(background, &picture.raw());
+    ASSERT_EQ(framed.width(), 150);
+    ASSERT_EQ(framed.height(), 150);
+    ASSERT_EQ(framed.bitsPerPixel(), 24);
+    EXPECT_EQ(pixelAt(framed.raw(), 10, 10), red);
+    EXPECT_EQ(pixelAt(framed.raw(), 20, 20), background);   // white whatever its fourth byte
+    EXPECT_EQ(pixelAt(framed.raw(), 20, 120), background);  // below the picture
+    EXPECT_EQ(pixelAt(framed.raw(), 0, 0), kBlack);
+    EXPECT_EQ(pixelAt(framed.raw(), 149, 10), kBlack);
+    EXPECT_EQ(pixelAt(framed.raw(), 148, 10), background);
+
+    Bitmap none = FramePreview(white, nullptr);
+    EXPECT_EQ(pixelAt(none.raw(), 75, 75), white);
+    EXPECT_EQ(pixelAt(none.raw(), 75, 149), kBlack);
+
+    VzBitmap broken = picture.raw();
+    broken.stride = 4;
+    EXPECT_THROW(FramePreview(background, &broken), BitmapError);
+}
+
+}  // namespace
+}  // namespace vz
