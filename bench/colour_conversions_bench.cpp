@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "ratio_report.h"
 #include "colour/colour_conversions.h"
 
 namespace {
@@ -177,5 +178,9 @@ BENCHMARK(BM_Peer_PowMatrix)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Peer_LcmsSrgbToLab)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TablePass_Rgb)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TablePass_Lab)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+VZ_BENCH_RATIO(BM_XyzToJab, BM_Peer_PowMatrix);
+VZ_BENCH_RATIO(BM_JabToXyz, BM_Peer_PowMatrix);
+VZ_BENCH_RATIO(BM_RgbToJab, BM_Peer_LcmsSrgbToLab);
+VZ_BENCH_RATIO(BM_LabToJab, BM_Peer_LcmsSrgbToLab);
 
 }  // namespace
