@@ -16,7 +16,10 @@ using test::TempFolder;
 
 std::string constantCurve(int value) {
     std::string text;
-    for (int i = 0; i < 256; ++i) text += (i ? "," : "") + std::to_string(value);
+    for (int i = 0; i < 256; ++i) {
+        if (i) text += ',';
+        text += std::to_string(value);
+    }
     return text;
 }
 
