@@ -107,7 +107,9 @@ public:
             file_ = makeFileSpoolJob(error_);
             return file_->startDocument(documentName, outputFile);
         }
-        http_ = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr);
+        // a connection of the job's own to the scheduler the client is configured
+        // for (which may be a local socket; the queue's advertised address may not answer)
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
         if (http_ == nullptr) return fail();
         info_ = cupsCopyDestInfo(http_, dest_);
         if (info_ == nullptr) return fail();
