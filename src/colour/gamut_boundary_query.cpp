@@ -15,12 +15,9 @@ GamutPoint along(const GamutPoint& a, const GamutPoint& b, double t) {
     return {a.j + t * (b.j - a.j), a.ac + t * (b.ac - a.ac), a.bc + t * (b.bc - a.bc)};
 }
 
-}  // namespace
-
-GamutPoint BoundaryPointAtHue(const GamutBoundary& gbd, int j, double hue) {
-    int k = GamutBoundary::hueSectorOf(hue);
+// BoundaryPointAtHue with the hue's sector, sine and cosine worked out once per walk.
+GamutPoint pointAtHue(const GamutBoundary& gbd, int j, int k, double sinHue, double cosHue) {
     GamutPoint p = gbd.cell(k - 1, j).point(), s = gbd.cell(k, j).point(), n = gbd.cell(k + 1, j).point();
-    double sinHue = std::sin(hue), cosHue = std::cos(hue);
     auto distance = [&](const GamutPoint& x) { return -sinHue * x.ac + cosHue * x.bc; };
     double dp = distance(p), ds = distance(s), dn = distance(n);
     if (std::abs(dp) < 0.1) return p;
@@ -33,6 +30,12 @@ GamutPoint BoundaryPointAtHue(const GamutBoundary& gbd, int j, double hue) {
     if (dp > 0 && ds < 0) return along(p, s, dp / (dp - ds));
     if (ds > 0 && dn < 0) return along(s, n, ds / (ds - dn));
     return along(p, n, 0.5);
+}
+
+}  // namespace
+
+GamutPoint BoundaryPointAtHue(const GamutBoundary& gbd, int j, double hue) {
+    return pointAtHue(gbd, j, GamutBoundary::hueSectorOf(hue), std::sin(hue), std::cos(hue));
 }
 
 double DistanceToBoundary(const GamutBoundary& gbd, double blackJ, double centreJ, double r, double theta,
@@ -58,8 +61,10 @@ double DistanceToBoundary(const GamutBoundary& gbd, double blackJ, double centre
     constexpr int kVertices = GamutBoundary::kElevationSectors + 2;
     Rotated vertex[kVertices];
     vertex[0] = rotate(0.0, 100.0);
+    const int sector = GamutBoundary::hueSectorOf(hue);
+    const double sinHue = std::sin(hue), cosHue = std::cos(hue);
     for (int j = GamutBoundary::kElevationSectors - 1, v = 1; j >= 0; --j, ++v) {
-        GamutPoint b = BoundaryPointAtHue(gbd, j, hue);
+        GamutPoint b = pointAtHue(gbd, j, sector, sinHue, cosHue);
         vertex[v] = rotate(std::hypot(b.ac, b.bc), b.j);
     }
     vertex[kVertices - 1] = rotate(0.0, blackJ);

@@ -1,0 +1,252 @@
+// Both stages of the gamut mapping and the mapped source boundary.
+#include "colour/gamut_mapping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "colour/gamut_boundary_query.h"
+#include "colour/gamut_boundary_storage.h"
+
+namespace vz {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kDegree = kPi / 180.0;
+constexpr double kFarthest = 10000.0;  // far beyond any real colour
+
+// Puts the colour at distance u from (focalJ, 0) in the direction it had from
+// there (chroma c, lightness j), in the plane of hue beta.
+void place(double& j, double& ac, double& bc, double c, double focalJ, double u, double beta) {
+    double phi = std::atan2(j - focalJ, c);
+    double chroma = u * std::cos(phi);
+    j = focalJ + u * std::sin(phi);
+    ac = chroma * std::cos(beta);
+    bc = chroma * std::sin(beta);
+}
+
+// The knee: distances up to k of the destination's share stay, the rest of the
+// source extent is squeezed into what remains of the destination.
+double protect(double u, double s, double t, double p, double k) {
+    if (t < p) return std::min(u, t);
+    if (t > s || !(s - p > 0)) return u;
+    double d = (t - p) / (s - p);
+    if (!(d < 1)) return u;
+    double e = (u - p) / (s - p);
+    double g = e > k * d ? k + (e - k * d) * (1 - k) / (1 - k * d) : e / d;
+    return p + (t - p) * g;
+}
+
+}  // namespace
+
+double HueParam(const GmaRecord& record, int k, double hue) {
+    if (k < 0 || k >= int(record.hues[0].params.size())) return 0.0;
+    if (hue < 0) hue += kTwoPi;
+    else if (hue > kTwoPi) hue -= kTwoPi;
+    const auto& hues = record.hues;
+    const int n = int(hues.size());
+    // Segments: (last - 2 pi, first), then consecutive entries, then (last, first + 2 pi).
+    for (int s = 0; s <= n; ++s) {
+        const GmaHueEntry& from = hues[(s + n - 1) % n];
+        const GmaHueEntry& to = hues[s % n];
+        double a0 = from.angle - (s == 0 ? kTwoPi : 0.0);
+        double a1 = to.angle + (s == n ? kTwoPi : 0.0);
+        if (a0 <= hue && hue <= a1) {
+            double fraction = a1 == a0 ? 0.5 : (hue - a0) / (a1 - a0);
+            return from.params[k] + (to.params[k] - from.params[k]) * fraction;
+        }
+    }
+    return 0.0;
+}
+
+double ContrastCurve(const GmaRecord& record, double x) {
+    double c = 0.25 * record.global[2];
+    x = std::clamp(std::isnan(x) ? 0.0 : x, 0.0, 1.0);
+    if (x < c) return 0.1 * x / c;
+    if (x > 1 - c) return 0.9 + 0.1 * (x - (1 - c)) / c;
+    if (1 - 2 * c == 0) return 0.5;  // toe and shoulder meet at the middle
+    return 0.1 + 0.8 * (x - c) / (1 - 2 * c);
+}
+
+GamutMapper::GamutMapper() {
+    jd = ResetBoundary(destination, 0.0);
+    ResetBoundary(source, 0.0);
+    ResetBoundary(mappedSource, 0.0);
+}
+
+void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
+    jb = vz::BuildSourceBoundary(source, rgbToJab);
+    // The reset inside the build sets the destination black of an engine that has
+    // no profile yet; a loaded printer gamut keeps its own.
+    if (!destinationRead_) jd = 45.0;
+}
+
+void GamutMapper::ReadDestination(const IniFile& profile) {
+    jd = 45.0;
+    jd = ReadBoundary(destination, profile);
+    destinationRead_ = true;
+}
+
+void GamutMapper::ReadGmaSection(GmaRecord& target, std::string_view section, const IniFile& profile) {
+    stage1Enabled = true;
+    vz::ReadGmaSection(target, section, profile);
+}
+
+void GamutMapper::AdjustLightnessChroma(double& j, double& c, double alpha) const {
+    if (!stage1Enabled) return;
+    const auto& g = record.global;
+
+    // Gamma above the source black.
+    if (j > jb && jb < 100.0) {
+        double gamma = g[5] == 0 ? 1.0 : 1.5 * g[5] + 0.25;
+        j = jb + std::pow((j - jb) / (100.0 - jb), gamma) * (100.0 - jb);
+    }
+
+    // Polar blend: bend the elevation of chromatic colours.
+    double psi = std::atan2(j - 50.0, c);
+    double t = (psi + kPi / 2) / kPi;
+    double p = HueParam(record, 6, alpha) + 1.0;
+    double c3 = c * c * c;
+    double w = 1.0 - std::sqrt(c3 / (c3 + 500000.0));
+    double blended = (1 - w) * (t * t * (1 - p) + t * p) + w * t;
+    double psi2 = blended * kPi - kPi / 2;
+    double d = std::hypot(c, j - 50.0);
+    c = d * std::cos(psi2);
+    j = 50.0 + d * std::sin(psi2);
+
+    c *= 2.0 * g[3];
+
+    // Contrast between the shifted source black and white, onto the printer's range.
+    double h0 = jb - 50.0 * g[4] + 25.0;
+    double x = h0 == 100.0 ? (j >= h0 ? 1.0 : 0.0) : (j - h0) / (100.0 - h0);
+    double y = ContrastCurve(record, x) - 0.5;
+    double range = 100.0 - jd;
+    j = 100.0 - range / 2 + range * y * (1.0 + HueParam(record, 4, alpha) * c / 50.0);
+
+    j += c * 0.25 * HueParam(record, 3, alpha);
+    c *= 1.0 + HueParam(record, 5, alpha) * c / 180.0;
+}
+
+void GamutMapper::KneeCompression(double& j, double& ac, double& bc) const {
+    GamutPolar polar = polarOf({j, ac, bc});
+    double alpha = polar.alpha, c = std::hypot(ac, bc);
+    double beta = alpha + HueParam(record, 0, alpha) * 50.0 * kDegree;
+
+    double middle = 50.0 * HueParam(record, 2, alpha) + 50.0;
+    double spread = 50.0 * HueParam(record, 1, alpha);
+    double focal = j;
+    if (focal < std::max(1.0, middle - spread)) focal = std::max(1.0, middle - spread);
+    if (focal > std::min(99.0, middle + spread)) focal = std::min(99.0, middle + spread);
+
+    double g = std::hypot(j - focal, c);
+    double s = std::max({g, DistanceToBoundary(mappedSource, js, focal, polar.r, polar.theta, alpha), 1.0});
+    double t = std::max(1.0, DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta));
+    double ratio = t / s;
+    if (ratio < 1) {
+        double x = g / s, k = record.global[1];
+        double mapped = x > ratio * k ? k + (x - ratio * k) * (1 - k) / (1 - ratio * k) : x / ratio;
+        g = mapped * t;
+    }
+    place(j, ac, bc, c, focal, g, beta);
+}
+
+void GamutMapper::KClip(double& j, double& ac, double& bc) const {
+    double c = std::hypot(ac, bc);
+    if (c < 1) return;
+    GamutPolar polar = polarOf({j, ac, bc});
+    double alpha = polar.alpha;
+    double beta = alpha + HueParam(record, 0, alpha) * 50.0 * kDegree;
+    double cuspJ = 50.0 * HueParam(record, 2, alpha) + 50.0;
+    double cuspC = std::max(1.0, 50.0 * HueParam(record, 1, alpha) + 50.0);
+    double k = record.global[1];
+
+    double slopeBlack = (cuspJ - jd) / cuspC, slopeWhite = (cuspJ - 100.0) / cuspC;
+    bool low = (j - jd) / c <= slopeBlack;
+    bool high = (j - 100.0) / c >= slopeWhite;
+    auto extents = [&](double focal, double u, double& s, double& t) {
+        s = std::max({u, DistanceToBoundary(mappedSource, js, focal, polar.r, polar.theta, alpha), 1.0});
+        t = std::max(1.0, DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta));
+    };
+
+    if (!low && !high) {
+        // Between the lines to the cusp: clip towards the cusp lightness.
+        double t = std::hypot(j - cuspJ, c);
+        double d = DistanceToBoundary(destination, jd, cuspJ, polar.r, polar.theta, beta);
+        if (d > 0) t = std::min(d, t);
+        place(j, ac, bc, c, cuspJ, t, beta);
+    } else if (high && !low) {
+        double focal = jd, u = std::hypot(j - focal, c), s, t;
+        extents(focal, u, s, t);
+        double meetC = 100.0 / (j / c - slopeWhite);
+        double protectedDistance = std::hypot(meetC, 100.0 + slopeWhite * meetC - focal);
+        place(j, ac, bc, c, focal, protect(u, s, t, protectedDistance, k), beta);
+    } else if (low && !high) {
+        if (j > 98) {
+            ac = bc = 0.0;
+            return;
+        }
+        double focal = 99.0, u = std::hypot(j - focal, c), s, t;
+        extents(focal, u, s, t);
+        double slope = (j - 100.0) / c;
+        double meetC = (100.0 - jd) / (slopeBlack - slope);
+        double protectedDistance = std::hypot(meetC, 100.0 + slope * meetC - focal);
+        place(j, ac, bc, c, focal, protect(u, s, t, protectedDistance, k), beta);
+    } else {
+        if (c == cuspC) c += 0.01;
+        double focal = j - (j - cuspJ) * c / (c - cuspC);
+        double u = std::hypot(j - focal, c), s, t;
+        extents(focal, u, s, t);
+        double protectedDistance = std::hypot(cuspC, cuspJ - focal);
+        place(j, ac, bc, c, focal, protect(u, s, t, protectedDistance, k), beta);
+    }
+}
+
+void GamutMapper::MapColour(double& j, double& ac, double& bc) const {
+    if (!std::isfinite(j) || !std::isfinite(ac) || !std::isfinite(bc)) return;
+    double r = std::sqrt((j - 50.0) * (j - 50.0) + ac * ac + bc * bc);
+    if (r > kFarthest) {
+        double scale = kFarthest / r;
+        j = 50.0 + (j - 50.0) * scale;
+        ac *= scale;
+        bc *= scale;
+    }
+    const double j0 = j, ac0 = ac, bc0 = bc;
+
+    double alpha = std::atan2(bc, ac), c = std::hypot(ac, bc);
+    AdjustLightnessChroma(j, c, alpha);
+    ac = c * std::cos(alpha);
+    bc = c * std::sin(alpha);
+    if (record.method == 1) KClip(j, ac, bc);
+    else KneeCompression(j, ac, bc);
+
+    // Parameters far out of their range can overflow; keep the colour then.
+    if (!std::isfinite(j) || !std::isfinite(ac) || !std::isfinite(bc)) {
+        j = j0;
+        ac = ac0;
+        bc = bc0;
+    }
+}
+
+void GamutMapper::RefreshMappedSource() {
+    for (int i = 0; i < GamutBoundary::kHueSectors; ++i) {
+        for (int jj = 0; jj < GamutBoundary::kElevationSectors; ++jj) {
+            const GamutCell& from = source.cell(i, jj);
+            GamutCell& to = mappedSource.cell(i, jj);
+            double j = from.j, alpha = std::atan2(double(from.bc), double(from.ac));
+            double c = std::hypot(double(from.ac), double(from.bc));
+            AdjustLightnessChroma(j, c, alpha);
+            GamutPoint mapped{j, c * std::cos(alpha), c * std::sin(alpha)};
+            to.alpha = from.alpha;
+            to.theta = from.theta;
+            to.r = float(polarOf(mapped).r);
+            to.setPoint(mapped);
+            to.count = from.count;
+        }
+    }
+    double j = jb, c = 0.0;
+    AdjustLightnessChroma(j, c, 0.0);
+    js = j;
+}
+
+}  // namespace vz
