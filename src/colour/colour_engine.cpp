@@ -1,0 +1,143 @@
+#include "colour/colour_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "colour/gamut_boundary_storage.h"
+#include "colour/profile_paths.h"
+#include "platform/ini_file.h"
+
+namespace vz {
+
+namespace {
+
+// The media white with Y = 1; a white without a positive luminance is no white.
+Xyz readMediaWhite(const IniFile& profile) {
+    Xyz w{profile.readFloat("WhitePoint", "Xn", ColourModels::kDefaultMediaWhite.x),
+          profile.readFloat("WhitePoint", "Yn", ColourModels::kDefaultMediaWhite.y),
+          profile.readFloat("WhitePoint", "Zn", ColourModels::kDefaultMediaWhite.z)};
+    if (!(w.y > 0) || !std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z))
+        return ColourModels::kDefaultMediaWhite;
+    return {w.x / w.y, 1.0, w.z / w.y};
+}
+
+Xyz readMediaBlack(const IniFile& profile) {
+    return {profile.readFloat("BlackPoint", "Xn", 0.0), profile.readFloat("BlackPoint", "Yn", 0.0),
+            profile.readFloat("BlackPoint", "Zn", 0.0)};
+}
+
+}  // namespace
+
+ColourEngine::ColourEngine(std::filesystem::path hostFolder) : hostFolder_(std::move(hostFolder)) {
+    mapper_.BuildSourceBoundary([this](int r, int g, int b) {
+        Jab jab = models_.RgbToJab(r, g, b);
+        models_.CorrectBlackChroma(jab);
+        return GamutPoint{jab.j, jab.ac, jab.bc};
+    });
+}
+
+void ColourEngine::FreeProfile() {
+    deviceLut_.reset();
+    inkCurves_ = InkCurves();
+    blendTables_.reset();
+    loaded_ = false;
+}
+
+void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double curveGamma) {
+    deviceLut_.reset();
+    std::string resolved = ResolveProfilePath(path, hostFolder_);
+    if (resolved.size() > 255) resolved.resize(255);
+    profilePath_ = resolved;
+    try {
+        IniFile profile = resolved.empty() ? IniFile::fromText("") : IniFile(resolved);
+        mapper_.ReadDestination(profile);
+        models_.setMediaWhite(readMediaWhite(profile));
+        models_.setMediaBlack(readMediaBlack(profile));
+        mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
+        ProfileValues values = valuesOf(profile);
+        inkCurves_ = InkCurves::read(values, curveGamma);
+        blendTables_ = BlackBlendTables::read(values);
+        if (withDeviceLut) {
+            std::string table = ProfileDeviceLutPath(profile, resolved);
+            if (!table.empty()) deviceLut_ = DeviceLut::load(table);
+        }
+    } catch (...) {
+        // A broken profile leaves no profile, never half of one.
+        FreeProfile();
+        throw;
+    }
+    loaded_ = true;
+}
+
+void ColourEngine::SetWorkingGma(const GmaRecord& record) { mapper_.record = record; }
+
+void ColourEngine::SelectGmaForIntent(GmaRecord& record, int32_t intent) {
+    IniFile profile = profilePath_.empty() ? IniFile::fromText("") : IniFile(profilePath_);
+    std::string chosen = "GMA_0";
+    for (int n = 0; n <= 20; ++n) {
+        std::string section = "GMA_" + std::to_string(n);
+        if (profile.sectionExists(section) && profile.readInteger(section, "RI#", -1) == intent) {
+            chosen = section;
+            break;
+        }
+    }
+    mapper_.ReadGmaSection(record, chosen, profile);
+}
+
+void ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C,
+                                 int32_t& M, int32_t& Y, int32_t& ink5, int32_t& ink6) {
+    if (!deviceLut_) {
+        K = C = M = Y = ink5 = ink6 = 0;
+        return;
+    }
+    Jab jab;
+    if (labInput) {
+        jab = models_.LabToJab(Lab{double(c1), double(c2), double(c3)});
+    } else {
+        jab = models_.RgbToJab(c1, c2, c3);
+        models_.CorrectBlackChroma(jab);
+    }
+    if (!mapper_.record.disabled) mapper_.MapColour(jab.j, jab.ac, jab.bc);
+    LutCoords at = JabToLutCoords(jab);
+    InkAmounts inks = deviceLut_->lookup(std::clamp(at.u, -1.0, 1.0), std::clamp(at.v, -1.0, 1.0),
+                                         std::clamp(at.w, -1.0, 1.0));
+    K = inks[0], C = inks[1], M = inks[2], Y = inks[3], ink5 = inks[4], ink6 = inks[5];
+}
+
+double ColourEngine::BlackGenerationCurve(double x) const {
+    const BlackGenerationSettings& s = blackGeneration_;
+    if (x >= s.transitionEnd) return s.effect;
+    if (x <= s.begin) return 0.0;
+    double e = s.smoothing != 0 ? std::log(s.smoothing) / std::log(0.5) : 999.0;
+    return std::pow((x - s.begin) / (s.transitionEnd - s.begin), e) * s.effect;
+}
+
+void ColourEngine::GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
+    double fraction = BlackGenerationCurve((255 - K) / 255.0);
+    if (!std::isfinite(fraction)) fraction = 0;
+    int32_t moved = int32_t(std::nearbyint(std::clamp(fraction, 0.0, 1.0) * K));
+    int32_t kept = K - moved;
+    if (moved < 255) kept = kept * 255 / (255 - moved);
+    BlendBlackIntoCmy(C, M, Y, moved);
+    K = std::min(kept + moved, 255);
+}
+
+void ColourEngine::LimitTotalInk(int32_t& C, int32_t& M, int32_t& Y, int32_t K, int32_t& ink5,
+                                 int32_t& ink6) const {
+    // A limit below the black itself leaves no room for the other inks.
+    int64_t allowance = std::max<int64_t>(int64_t(blackGeneration_.inkLimit) - K, 0);
+    int64_t total = int64_t(C) + M + Y + ink5 + ink6;
+    if (allowance >= total || total <= 0) return;
+    for (int32_t* v : {&C, &M, &Y, &ink5, &ink6}) *v = int32_t(allowance * *v / total);
+}
+
+void ColourEngine::ApplyInkCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& orange,
+                                  int32_t& green, int32_t& red, int32_t& blue) const {
+    inkCurves_.apply(C, M, Y, K, orange, green, red, blue);
+}
+
+void ColourEngine::BlendBlackIntoCmy(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
+    vz::BlendBlackIntoCmy(blendTables_ ? &*blendTables_ : nullptr, C, M, Y, K);
+}
+
+}  // namespace vz

@@ -1,0 +1,78 @@
+// The colour engine: one loaded profile (its ink curves, black blend tables,
+// device lookup table, gamut boundary, media white and black), the working gamut
+// mapping and the black generation, and the operations every caller applies to a
+// colour in the same order: ConvertColour, GenerateBlack, LimitTotalInk, invert,
+// ApplyInkCurves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "colour/black_generation_settings.h"
+#include "colour/colour_conversions.h"
+#include "colour/device_lut.h"
+#include "colour/gamut_mapping.h"
+#include "colour/gma_record.h"
+#include "colour/profile_tables.h"
+
+namespace vz {
+
+class ColourEngine {
+public:
+    // Engine start: colour models initialised, the input RGB gamut built, no
+    // profile, the reset gamut mapping and the starting black generation.
+    explicit ColourEngine(std::filesystem::path hostFolder);
+
+    // Loads a profile's colour data, replacing what was loaded. A bare name means
+    // the "Profiles" folder beside the host; an empty path loads the defaults.
+    // curveGamma != 0 replaces every ink curve by that power curve. Throws when the
+    // profile's gamut boundary is broken; the engine then holds no profile.
+    void LoadProfile(std::string_view path, bool withDeviceLut, double curveGamma);
+    void FreeProfile();
+
+    void SetWorkingGma(const GmaRecord& record);
+    // Fills `record` from the first GMA_0 .. GMA_20 section whose RI# is `intent`,
+    // else from GMA_0.
+    void SelectGmaForIntent(GmaRecord& record, int32_t intent);
+
+    // RGB (0..255) or L*a*b* (L 0..100, a and b -128..128) to six ink amounts
+    // K, C, M, Y, ink5, ink6 (0 none .. 255 full); all zero without a device table.
+    void ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C, int32_t& M,
+                       int32_t& Y, int32_t& ink5, int32_t& ink6);
+    void GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const;
+    void LimitTotalInk(int32_t& C, int32_t& M, int32_t& Y, int32_t K, int32_t& ink5, int32_t& ink6) const;
+    void ApplyInkCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& orange, int32_t& green,
+                        int32_t& red, int32_t& blue) const;
+    void BlendBlackIntoCmy(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const;
+    void ResetBlackGeneration() { blackGeneration_.reset(); }
+    double BlackGenerationCurve(double x) const;
+
+    BlackGenerationSettings& blackGeneration() { return blackGeneration_; }
+    const BlackGenerationSettings& blackGeneration() const { return blackGeneration_; }
+    const GmaRecord& workingGma() const { return mapper_.record; }
+
+    bool profileLoaded() const { return loaded_; }
+    const std::string& profilePath() const { return profilePath_; }
+    bool hasDeviceLut() const { return deviceLut_.has_value(); }
+
+    ColourModels& models() { return models_; }
+    GamutMapper& mapper() { return mapper_; }
+    const GamutMapper& mapper() const { return mapper_; }
+
+private:
+    std::filesystem::path hostFolder_;
+    ColourModels models_;
+    GamutMapper mapper_;
+    BlackGenerationSettings blackGeneration_;
+    bool loaded_ = false;
+    std::string profilePath_;
+    InkCurves inkCurves_;
+    std::optional<BlackBlendTables> blendTables_;
+    std::optional<DeviceLut> deviceLut_;
+};
+
+}  // namespace vz

@@ -1,0 +1,179 @@
+#include "colour/colour_engine.h"
+
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "colour/gamut_boundary_storage.h"
+#include "platform/base64.h"
+#include "platform/byte_io.h"
+#include "support/temp_folder.h"
+
+namespace vz {
+namespace {
+
+struct EngineFixture : ::testing::Test {
+    test::TempFolder dir;
+    ColourEngine engine{dir / "host"};
+
+    // A device table whose six inks are linear in the node indices, so that the
+    // trilinear lookup reproduces them exactly between nodes.
+    static uint8_t linearInk(int k, double iu, double iv, double iw) {
+        double v = k == 0 ? 2 * iw + iu / 4 : k == 1 ? 3 * iu : k == 2 ? 3 * iv : k == 3 ? 255 - 3 * iw : 40 + k;
+        return uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
+    }
+    std::filesystem::path writeProfile(const std::string& extra) {
+        DeviceLut table;
+        for (int iu = 0; iu < 65; ++iu)
+            for (int iv = 0; iv < 65; ++iv)
+                for (int iw = 0; iw < 65; ++iw) {
+                    InkAmounts inks;
+                    for (int k = 0; k < 6; ++k) inks[k] = linearInk(k, iu, iv, iw);
+                    table.setNode(iu, iv, iw, inks);
+                }
+        std::filesystem::create_directories(dir / "profiles");
+        table.write(dir / "profiles" / "vinyl.bin");
+        std::filesystem::path profile = dir / "profiles" / "Vinyl.icc";
+        std::ofstream(profile) << "[Lookup Tables]\nCIECAM97LUT=vinyl.bin\n" << extra;
+        return profile;
+    }
+};
+
+TEST_F(EngineFixture, ConvertsNothingWithoutADeviceTable) {
+    int32_t K = 9, C = 9, M = 9, Y = 9, e5 = 9, e6 = 9;
+    engine.ConvertColour(10, 20, 30, false, K, C, M, Y, e5, e6);
+    EXPECT_EQ((std::array{K, C, M, Y, e5, e6}), (std::array<int32_t, 6>{}));
+    std::filesystem::path profile = writeProfile("");
+    engine.LoadProfile(profile.string(), false, 0);  // loaded without its table
+    K = 9;
+    engine.ConvertColour(10, 20, 30, false, K, C, M, Y, e5, e6);
+    EXPECT_EQ(K, 0);
+    engine.LoadProfile(profile.string(), true, 0);
+    EXPECT_TRUE(engine.hasDeviceLut());
+    engine.FreeProfile();
+    engine.ConvertColour(10, 20, 30, false, K, C, M, Y, e5, e6);
+    EXPECT_EQ(K + C + M + Y + e5 + e6, 0);
+}
+
+TEST_F(EngineFixture, ConvertColourLooksUpTheTableAtTheColoursCoordinates) {
+    // Mapping off: the table is read at the unmapped coordinates.
+    engine.LoadProfile(writeProfile("").string(), true, 0);
+    GmaRecord off;
+    off.disabled = true;
+    engine.SetWorkingGma(off);
+    struct Case {
+        int c1, c2, c3;
+        bool lab;
+    } cases[] = {{50, 0, 0, true}, {70, 30, -40, true}, {20, -60, 10, true}, {200, 40, 90, false}, {0, 0, 0, false}};
+    for (const Case& c : cases) {
+        Jab jab = c.lab ? engine.models().LabToJab(Lab{double(c.c1), double(c.c2), double(c.c3)})
+                        : engine.models().RgbToJab(c.c1, c.c2, c.c3);
+        if (!c.lab) engine.models().CorrectBlackChroma(jab);
+        auto index = [](double x) { return (std::clamp(x, -1.0, 1.0) + 1) * 32; };
+        double iu = index(jab.ac / 180), iv = index(jab.bc / 180), iw = index((jab.j - 50) / 50);
+        int32_t out[6];
+        engine.ConvertColour(c.c1, c.c2, c.c3, c.lab, out[0], out[1], out[2], out[3], out[4], out[5]);
+        for (int k = 0; k < 6; ++k) {
+            double exact = k == 0 ? 2 * iw + iu / 4 : k == 1 ? 3 * iu : k == 2 ? 3 * iv : k == 3 ? 255 - 3 * iw : 40 + k;
+            EXPECT_NEAR(out[k], exact, 1.0) << c.c1 << "," << c.c2 << "," << c.c3 << " ink " << k;
+        }
+    }
+}
+
+TEST_F(EngineFixture, BlackGenerationEdgeCases) {
+    engine.LoadProfile("", false, 0);  // identity blend tables
+    engine.ResetBlackGeneration();
+    for (int32_t k = 0; k <= 255; k += 15) {
+        int32_t C = 10, M = 20, Y = 30, K = k;
+        engine.GenerateBlack(C, M, Y, K);
+        EXPECT_EQ((std::array{C, M, Y, K}), (std::array{10, 20, 30, k})) << k;
+    }
+    // "Total BG": all of K goes into C, M and Y as the union of coverages.
+    engine.blackGeneration().effect = 1;
+    engine.blackGeneration().transitionEnd = 0;
+    int32_t C = 0, M = 100, Y = 255, K = 128;
+    engine.GenerateBlack(C, M, Y, K);
+    EXPECT_EQ(K, 0);
+    EXPECT_EQ(C, 128);
+    EXPECT_EQ(M, 100 + 128 - (100 * 128 + 127) / 255);
+    EXPECT_EQ(Y, 255);
+
+    engine.ResetBlackGeneration();
+    engine.blackGeneration().smoothing = 0.5;  // exponent 1: the curve is a straight line
+    EXPECT_DOUBLE_EQ(engine.BlackGenerationCurve(0.25), 0.25);
+    engine.blackGeneration().begin = 0.5;
+    EXPECT_DOUBLE_EQ(engine.BlackGenerationCurve(0.4), 0.0);
+    EXPECT_DOUBLE_EQ(engine.BlackGenerationCurve(1.0), 1.0);
+}
+
+TEST_F(EngineFixture, TotalInkLimitScalesTheColouredInks) {
+    struct Case {
+        int32_t limit, K, C, M, Y, e5, e6, wantC, wantE5;
+    } cases[] = {
+        {765, 200, 255, 255, 255, 0, 0, 188, 0},
+        {1020, 255, 255, 255, 255, 0, 0, 255, 0},  // within the limit: unchanged
+        {765, 0, 255, 255, 255, 255, 255, 153, 153},
+        {0, 100, 50, 50, 50, 50, 50, 0, 0},        // a limit below the black: no room left
+        {300, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        engine.blackGeneration().inkLimit = c.limit;
+        int32_t C = c.C, M = c.M, Y = c.Y, e5 = c.e5, e6 = c.e6;
+        engine.LimitTotalInk(C, M, Y, c.K, e5, e6);
+        EXPECT_EQ(C, c.wantC) << c.limit;
+        EXPECT_EQ(e5, c.wantE5) << c.limit;
+    }
+}
+
+TEST_F(EngineFixture, CurvesAndGammaOfTheProfile) {
+    std::string curve;
+    for (int i = 0; i < 256; ++i) curve += (i ? "," : "") + std::to_string(255 - i);
+    engine.LoadProfile(writeProfile("[Curves]\nCyan=" + curve + "\nBlack=1,2,3\n").string(), false, 0);
+    int32_t v[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    engine.ApplyInkCurves(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    EXPECT_EQ(v[0], 245);  // cyan inverted by its curve
+    EXPECT_EQ(v[3], 40);   // black: 3 items are no curve
+    EXPECT_EQ(v[7], 80);
+
+    engine.LoadProfile("", false, 2.0);
+    int32_t c = 128, m = 255, y = 0, k = 64, o = 1, g = 2, r = 3, b = 4;
+    engine.ApplyInkCurves(c, m, y, k, o, g, r, b);
+    EXPECT_EQ(c, std::lround(255 * std::pow(128 / 255.0, 2)));
+    EXPECT_EQ(m, 255);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(EngineFixture, RenderingIntentsPickTheirSection) {
+    std::filesystem::path profile = writeProfile(
+        "[GMA_0]\nDESC=Default\nRI#=0\n[GMA_1]\nDESC=Vivid\nRI#=2\nM#=1\n[GMA_2]\nDESC=Photo\nRI#=3\n");
+    engine.LoadProfile(profile.string(), false, 0);
+    EXPECT_EQ(engine.workingGma().desc, "Default");
+    GmaRecord r;
+    engine.SelectGmaForIntent(r, 2);
+    EXPECT_EQ(r.desc, "Vivid");
+    EXPECT_EQ(r.method, 1);
+    engine.SelectGmaForIntent(r, 5);  // no section for "Logo"
+    EXPECT_EQ(r.desc, "Default");
+}
+
+TEST_F(EngineFixture, ABrokenBoundaryLeavesNoProfile) {
+    // A boundary block whose first number is 21 instead of 20.
+    std::vector<uint8_t> block(16, 0);
+    writeI32(block.data(), 21);
+    std::string gbd = "[GBD]\nCOUNT=1\n0=" + encodeBase64(block) + "\n";
+    std::filesystem::path profile = writeProfile(gbd);
+    EXPECT_THROW(engine.LoadProfile(profile.string(), true, 0), GamutBoundaryError);
+    EXPECT_FALSE(engine.profileLoaded());
+    EXPECT_FALSE(engine.hasDeviceLut());
+    // A profile that is not there loads the defaults.
+    engine.LoadProfile((dir / "none.icc").string(), true, 0);
+    EXPECT_TRUE(engine.profileLoaded());
+    EXPECT_FALSE(engine.hasDeviceLut());
+    // A bare name is looked for beside the host.
+    engine.LoadProfile("Bare.icc", false, 0);
+    EXPECT_EQ(engine.profilePath(), (dir / "host").string() + "/Profiles/Bare.icc");
+}
+
+}  // namespace
+}  // namespace vz
