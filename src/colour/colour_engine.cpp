@@ -29,6 +29,10 @@ Xyz readMediaBlack(const IniFile& profile) {
 }  // namespace
 
 ColourEngine::ColourEngine(std::filesystem::path hostFolder) : hostFolder_(std::move(hostFolder)) {
+    // The default monitor: sRGB primaries with gamma 2.2 at 80 cd/m2 and 1 % flare.
+    const Xyz white{0.95, 1.0, 1.089};
+    models_.SetMonitorModel({0.4124, 0.2126, 0.0193}, {0.3576, 0.7152, 0.1192}, {0.1805, 0.0722, 0.9505},
+                            {2.2, 2.2, 2.2}, white, white, 80.0, 0.01);
     mapper_.BuildSourceBoundary([this](int r, int g, int b) {
         Jab jab = models_.RgbToJab(r, g, b);
         models_.CorrectBlackChroma(jab);
@@ -69,7 +73,16 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
     loaded_ = true;
 }
 
-void ColourEngine::SetWorkingGma(const GmaRecord& record) { mapper_.record = record; }
+void ColourEngine::SetWorkingGma(const GmaRecord& record) {
+    mapper_.record = record;
+    softProof_.remap(true, models_, mapper_);
+}
+
+Bitmap ColourEngine::RenderSoftProofLab(const GmaRecord& record) {
+    if (softProof_.empty()) return Bitmap();
+    SetWorkingGma(record);
+    return softProof_.renderLab(models_);
+}
 
 void ColourEngine::SelectGmaForIntent(GmaRecord& record, int32_t intent) {
     IniFile profile = profilePath_.empty() ? IniFile::fromText("") : IniFile(profilePath_);
@@ -82,6 +95,7 @@ void ColourEngine::SelectGmaForIntent(GmaRecord& record, int32_t intent) {
         }
     }
     mapper_.ReadGmaSection(record, chosen, profile);
+    softProof_.remap(true, models_, mapper_);
 }
 
 void ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C,

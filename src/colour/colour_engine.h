@@ -18,13 +18,15 @@
 #include "colour/gamut_mapping.h"
 #include "colour/gma_record.h"
 #include "colour/profile_tables.h"
+#include "colour/soft_proof_store.h"
 
 namespace vz {
 
 class ColourEngine {
 public:
-    // Engine start: colour models initialised, the input RGB gamut built, no
-    // profile, the reset gamut mapping and the starting black generation.
+    // Engine start: colour models initialised with the default monitor, the input
+    // RGB gamut built, no profile, the reset gamut mapping and the starting black
+    // generation.
     explicit ColourEngine(std::filesystem::path hostFolder);
 
     // Loads a profile's colour data, replacing what was loaded. A bare name means
@@ -34,9 +36,11 @@ public:
     void LoadProfile(std::string_view path, bool withDeviceLut, double curveGamma);
     void FreeProfile();
 
+    // The record every conversion and the soft proof map with; the soft proof is
+    // re-mapped with it.
     void SetWorkingGma(const GmaRecord& record);
     // Fills `record` from the first GMA_0 .. GMA_20 section whose RI# is `intent`,
-    // else from GMA_0.
+    // else from GMA_0, and re-maps the soft proof with the working record.
     void SelectGmaForIntent(GmaRecord& record, int32_t intent);
 
     // RGB (0..255) or L*a*b* (L 0..100, a and b -128..128) to six ink amounts
@@ -59,6 +63,15 @@ public:
     const std::string& profilePath() const { return profilePath_; }
     bool hasDeviceLut() const { return deviceLut_.has_value(); }
 
+    // The soft proof of the job's picture (BuildSoftProof with the picture already
+    // fitted, levels 0 meaning 500), its re-mapping and its renders.
+    void BuildSoftProof(const VzBitmap& picture, int32_t levels) { softProof_.build(picture, levels, models_, mapper_); }
+    void RemapSoftProof(bool useMapping) { softProof_.remap(useMapping, models_, mapper_); }
+    Bitmap RenderSoftProofLab(const GmaRecord& record);
+    Bitmap PictureToLab(const VzBitmap& picture) { return vz::PictureToLab(picture, models_); }
+    void FreePreviewImage() { softProof_.clear(); }
+    const SoftProofStore& softProof() const { return softProof_; }
+
     ColourModels& models() { return models_; }
     GamutMapper& mapper() { return mapper_; }
     const GamutMapper& mapper() const { return mapper_; }
@@ -73,6 +86,7 @@ private:
     InkCurves inkCurves_;
     std::optional<BlackBlendTables> blendTables_;
     std::optional<DeviceLut> deviceLut_;
+    SoftProofStore softProof_;
 };
 
 }  // namespace vz
