@@ -37,12 +37,26 @@ VZ_EXPORT void Query_Printer(void* record) {
     guarded([&] { plugin().queryPrinter(static_cast<uint8_t*>(record)); });
 }
 
+VZ_EXPORT void Plugin_Load_Profile(void);
+
 VZ_EXPORT void Initialize_Plugin(void) {
-    guarded([&] { plugin().initialize(); });
+    guarded([&] { plugin().initialize(reinterpret_cast<uintptr_t>(&Plugin_Load_Profile)); });
 }
 
 VZ_EXPORT void Finalize_Plugin(void) {
     guarded([&] { plugin().finalize(); });
+}
+
+VZ_EXPORT void Plugin_Load_Profile(void) {
+    guarded([&] { plugin().loadProfile(); });
+}
+
+VZ_EXPORT void Plugin_Free_Profile(void) {
+    guarded([&] { plugin().freeProfile(); });
+}
+
+VZ_EXPORT int32_t Choose_Plugin_Data(int32_t code) {
+    return guarded(int32_t(0), [&] { return int32_t(plugin().chooseData(code)); });
 }
 
 VZ_EXPORT void Set_Plugin_Data(const void* block, int32_t count) {
@@ -82,6 +96,9 @@ VZ_EXPORT int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }
 static_assert(std::is_same_v<decltype(&Query_Printer), VzQueryPrinterFn>);
 static_assert(std::is_same_v<decltype(&Initialize_Plugin), VzInitializePluginFn>);
 static_assert(std::is_same_v<decltype(&Finalize_Plugin), VzFinalizePluginFn>);
+static_assert(std::is_same_v<decltype(&Plugin_Load_Profile), VzPluginLoadProfileFn>);
+static_assert(std::is_same_v<decltype(&Plugin_Free_Profile), VzPluginFreeProfileFn>);
+static_assert(std::is_same_v<decltype(&Choose_Plugin_Data), VzChoosePluginDataFn>);
 static_assert(std::is_same_v<decltype(&Set_Plugin_Data), VzSetPluginDataFn>);
 static_assert(std::is_same_v<decltype(&Get_Plugin_Data), VzGetPluginDataFn>);
 static_assert(std::is_same_v<decltype(&Set_Plugin_Datatype), VzSetPluginDatatypeFn>);

@@ -1,9 +1,12 @@
 #include "plugin/plugin.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "colour/profile_paths.h"
+#include "platform/ini_file.h"
 #include "platform/short_string.h"
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
@@ -11,19 +14,32 @@
 
 namespace vz {
 
-Plugin::Plugin(PluginServices services) : services_(std::move(services)), debugLog_(services_.ui) {}
+Plugin::Plugin(PluginServices services)
+    : services_(std::move(services)), debugLog_(services_.ui), engine_(services_.folders.hostFolder) {}
 
 void Plugin::queryPrinter(uint8_t* record) const {
     if (record != nullptr) fillPrinterDescription(record, state_);
 }
 
 void Plugin::setDefaults() {
-    engineBlackGeneration_.reset();
-    state_.setDefaults(engineBlackGeneration_, GmaRecord());
+    engine_.ResetBlackGeneration();
+    GmaRecord intentZero = state_.gma();
+    engine_.SelectGmaForIntent(intentZero, 0);
+    state_.setDefaults(engine_.blackGeneration(), intentZero);
 }
 
-void Plugin::initialize() {
+void Plugin::initialize(uintptr_t profileLoadRoutine) {
     debugLog_.write("-@Initialize_Plugin= ");
+    // The log settings file lives in the user's private cache folder.
+    try {
+        char address[9];
+        std::snprintf(address, sizeof address, "%08X", unsigned(profileLoadRoutine & 0xFFFFFFFFu));
+        IniFile log(services_.folders.ensureCacheFolder() / "KESTRAWYNLOG.INI");
+        log.writeString("ADDRESS", "@GMA_LOAD_PROFILE", address);
+        log.flush();
+    } catch (const FileError&) {
+        // The file is informational; a folder that cannot be written changes nothing.
+    }
     if (loadDriverState(services_.store, state_, services_.folders.hostFolder)) return;
     setDefaults();
     try {
@@ -34,7 +50,30 @@ void Plugin::initialize() {
     }
 }
 
-void Plugin::finalize() { debugLog_.write("PI: DESTROY"); }
+void Plugin::finalize() {
+    debugLog_.write("PI: DESTROY");
+    engine_.FreeProfile();
+    engine_.FreePreviewImage();
+}
+
+void Plugin::loadProfile() {
+    engine_.LoadProfile(state_.profileName(), false, 0.0);
+    engine_.SetWorkingGma(state_.gma());
+}
+
+void Plugin::freeProfile() { engine_.FreeProfile(); }
+
+bool Plugin::chooseData(int32_t code) {
+    if (code == 25) {
+        // The profile's default gamut mapping, from its section "GAM_0".
+        GmaRecord record = state_.gma();
+        std::string path = ResolveProfilePath(state_.profileName(), services_.folders.hostFolder);
+        engine_.mapper().ReadGmaSection(record, "GAM_0", path.empty() ? IniFile::fromText("") : IniFile(path));
+        state_.setGma(record);
+        return true;
+    }
+    return false;
+}
 
 void Plugin::setData(const uint8_t* block, int32_t count) {
     if (count > DriverState::kBlockSize) return;
@@ -72,7 +111,14 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
         case 18: return setInteger(&DriverState::setResolutionY);
         case 19: return setMillimetres(&DriverState::setMediaWidth);
         case 20: return setMillimetres(&DriverState::setMediaLength);
-        case 21: return parseInteger(value).has_value();
+        case 21: {
+            std::optional<int32_t> intent = parseInteger(value);
+            if (!intent) return false;
+            GmaRecord record = state_.gma();
+            engine_.SelectGmaForIntent(record, *intent);
+            state_.setGma(record);
+            return true;
+        }
         case 23: {
             std::optional<int64_t> handle = parseInteger64(value);
             if (!handle) return false;

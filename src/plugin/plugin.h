@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "colour/black_generation_settings.h"
+#include "colour/colour_engine.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/settings_store.h"
@@ -33,13 +33,23 @@ public:
     const DriverState& state() const { return state_; }
     JobStatus& jobStatus() { return jobStatus_; }
     DebugLog& debugLog() { return debugLog_; }
+    ColourEngine& colourEngine() { return engine_; }
     const Folders& folders() const { return services_.folders; }
 
     void queryPrinter(uint8_t* record) const;
-    // Loads the stored settings block; when there is none (or not a whole one),
-    // sets the defaults and stores them at once.
-    void initialize();
+    // Notes where the profile-load routine lives in the log settings file, loads
+    // the stored settings block and, when there is none (or not a whole one), sets
+    // the defaults and stores them at once.
+    void initialize(uintptr_t profileLoadRoutine);
+    // Frees the loaded profile and the soft-proof picture.
     void finalize();
+
+    // The job's profile without its device table, with the job's gamut mapping.
+    void loadProfile();
+    void freeProfile();
+    // The windows and records a host opens by number; false for a code that does
+    // nothing here.
+    bool chooseData(int32_t code);
 
     void setData(const uint8_t* block, int32_t count);
     int32_t getData(uint8_t* block) const;
@@ -57,8 +67,7 @@ private:
     DriverState state_;
     JobStatus jobStatus_;
     DebugLog debugLog_;
-    // The colour engine's black generation until the engine itself is owned here.
-    BlackGenerationSettings engineBlackGeneration_;
+    ColourEngine engine_;
 };
 
 }  // namespace vz

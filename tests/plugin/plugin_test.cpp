@@ -15,7 +15,7 @@ std::vector<uint8_t> storedBlock(SettingsStore& store) {
 }
 
 TEST_F(PluginFixture, FirstInitializeStoresTheDefaults) {
-    plugin->initialize();
+    plugin->initialize(0);
     std::vector<uint8_t> stored = storedBlock(store);
     ASSERT_EQ(stored.size(), 2240u);
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), plugin->state().bytes().begin()));
@@ -30,14 +30,14 @@ TEST_F(PluginFixture, InitializeLoadsAStoredBlockAndCompletesABareProfileName) {
     saved.setPasses(8);
     saved.setProfileName("Vinyl.icc");
     saveDriverState(store, saved);
-    plugin->initialize();
+    plugin->initialize(0);
     EXPECT_EQ(plugin->state().passes(), 8);
     EXPECT_EQ(plugin->state().profileName(), (dir / "host").string() + "/Profiles/Vinyl.icc");
 
     saved.setProfileName("/srv/profiles/Vinyl.icc");
     saveDriverState(store, saved);
     Plugin other({store, ui, clock, folders});
-    other.initialize();
+    other.initialize(0);
     EXPECT_EQ(other.state().profileName(), "/srv/profiles/Vinyl.icc");
 }
 
@@ -47,28 +47,28 @@ TEST_F(PluginFixture, AStoredValueOfTheWrongSizeGivesDefaultsOverItsBytes) {
     // default, while a byte beyond the defaulted fields keeps the stored value).
     std::vector<uint8_t> shortValue(300, 0x11);
     store.writeBinary("\\software\\Kestrawyn", "Vezezu_DO", shortValue);
-    plugin->initialize();
+    plugin->initialize(0);
     EXPECT_EQ(plugin->state().bytes()[283], 0x11);  // the alignment gap is not a default
     EXPECT_EQ(plugin->state().resolutionX(), 720);
     EXPECT_EQ(storedBlock(store).size(), 2240u);
 
     store.writeBinary("\\software\\Kestrawyn", "Vezezu_DO", std::vector<uint8_t>(5000, 0x22));
     Plugin other({store, ui, clock, folders});
-    other.initialize();
+    other.initialize(0);
     EXPECT_EQ(other.state().bytes()[283], 0);
     EXPECT_TRUE(other.state().hasDriverSignature());
 }
 
 TEST_F(PluginFixture, AnUnwritableStoreIsReportedAndTheBlockStillWorks) {
     std::filesystem::create_directories(keyFile());  // the store cannot write its file
-    plugin->initialize();
+    plugin->initialize(0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("Unable to save the printer settings."), std::string::npos);
     EXPECT_EQ(plugin->state().resolutionX(), 720);
 }
 
 TEST_F(PluginFixture, SetDataAcceptsOnlyBlocksWithTheSignature) {
-    plugin->initialize();
+    plugin->initialize(0);
     const DriverState::Bytes before = plugin->state().bytes();
 
     std::vector<uint8_t> block(before.begin(), before.end());
@@ -109,7 +109,7 @@ TEST_F(PluginFixture, SetDataAcceptsOnlyBlocksWithTheSignature) {
 }
 
 TEST_F(PluginFixture, GetDataReportsTheSizeWithoutAnAddress) {
-    plugin->initialize();
+    plugin->initialize(0);
     EXPECT_EQ(plugin->getData(nullptr), 2240);
     std::vector<uint8_t> out(2241, 0xEE);
     EXPECT_EQ(plugin->getData(out.data()), 2240);
@@ -118,7 +118,7 @@ TEST_F(PluginFixture, GetDataReportsTheSizeWithoutAnAddress) {
 }
 
 TEST_F(PluginFixture, DataTypesSetAndGet) {
-    plugin->initialize();
+    plugin->initialize(0);
     struct Case {
         int code;
         const char* set;
@@ -162,7 +162,7 @@ TEST_F(PluginFixture, OwnerWindowGoesToTheUserInteraction) {
 }
 
 TEST_F(PluginFixture, PrinterDescriptionFollowsTheMedia) {
-    plugin->initialize();
+    plugin->initialize(0);
     std::vector<uint8_t> d(580, 0xCC);
     plugin->queryPrinter(d.data());
     EXPECT_EQ(readI32(&d[0]), 100);
@@ -192,7 +192,7 @@ TEST_F(PluginFixture, PrinterDescriptionFollowsTheMedia) {
 }
 
 TEST_F(PluginFixture, SettingsRefreshTheJobStatusAndGmaDescIsFixed) {
-    plugin->initialize();
+    plugin->initialize(0);
     plugin->jobStatus().setBytesSent(5000);
     clock.now = 4242;
     std::vector<uint8_t> record(944);
