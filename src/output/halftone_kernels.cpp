@@ -16,24 +16,23 @@ int32_t diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, 
     const int32_t* quant = set.Quant.data();
     const int32_t* code = set.Code.data();
     const int32_t* noise = tables.noise().data();
-    const int32_t* clamp = tables.clampOrigin();
     int32_t carry = 0, s1 = 0, s2 = 0;
     for (int32_t k = 0; k < width; ++k, x += step, e += step) {
-        const int32_t t = (carry + errorRow[e] + 8) / 16;  // truncates towards zero
-        int32_t v = clamp[t + data[x]];
+        const int32_t above = errorRow[e];
+        const int32_t t = (carry + above + 8) / 16;  // truncates towards zero
+        int32_t v = std::clamp(t + int32_t(data[x]), 0, 255);
         ++counter;
-        v = clamp[v + noise[counter]];
+        v = std::clamp(v + noise[counter], 0, 255);
         data[x] = uint8_t(code[v]);
         const int32_t err = v - quant[v];
-        if (err != 0) {
-            errorRow[e] = s1 + 3 * err;
-            s1 = s2 + 5 * err;
-            s2 = err;
-            carry = 7 * err;
-        } else {
-            // nothing to pass on: the sums in flight stay where they are
-            carry = 0;
-        }
+        // Without error the sums in flight stay where they are; chosen without a
+        // branch, as the carry (7 x 0) is.
+        const bool moved = err != 0;
+        errorRow[e] = moved ? s1 + 3 * err : above;
+        const int32_t nextS1 = s2 + 5 * err;
+        s1 = moved ? nextS1 : s1;
+        s2 = moved ? err : s2;
+        carry = 7 * err;
     }
     errorRow[e] = s1;
     return e;

@@ -18,6 +18,10 @@ inline uint64_t le64(uint64_t w) {
     return w;
 }
 
+inline bool hasZeroByte(uint64_t x) {
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
 // Index of the last non-zero code at or before `p`, but never below 8.
 int32_t trimTrailingBlanks(const uint8_t* codes, int32_t p) {
     while (p > 8 && codes[p] == 0) {
@@ -73,6 +77,34 @@ int32_t CompressRow(const uint8_t* s, uint8_t* d, int32_t lastIndex) {
     uint8_t ch = s[0];
     int32_t count = 0;
     for (int32_t k = 1; k <= lastIndex; ++k) {
+        // Inside a literal run, copy eight bytes at a time while none of them
+        // starts a repeat (no byte equal to both neighbours) and the run has room.
+        while (count >= 0 && count <= 127 - 8 && k + 8 < lastIndex) {
+            uint64_t w0, w1, w2;
+            std::memcpy(&w0, s + k - 1, 8);
+            std::memcpy(&w1, s + k, 8);
+            std::memcpy(&w2, s + k + 1, 8);
+            if (hasZeroByte((w0 ^ w1) | (w1 ^ w2))) break;
+            std::memcpy(d + j + 1, s + k, 8);
+            j += 8;
+            count += 8;
+            d[h] = uint8_t(count);
+            ch = s[k + 7];
+            k += 8;
+        }
+        // Inside a repeat run, take eight more copies at a time while they fit.
+        if (count < 0) {
+            const uint64_t same = 0x0101010101010101ull * ch;
+            while (count >= -119 && k + 7 <= lastIndex) {
+                uint64_t w;
+                std::memcpy(&w, s + k, 8);
+                if (w != same) break;
+                count -= 8;
+                k += 8;
+            }
+            d[h] = uint8_t(count);
+            if (k > lastIndex) break;
+        }
         const uint8_t b = s[k];
         if (count >= 0) {
             if (b == ch && k + 1 < lastIndex && s[k + 1] == ch) {

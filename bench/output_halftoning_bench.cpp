@@ -1,0 +1,153 @@
+// Halftoning speed at 37,440 dots per plane row: error diffusion with the noise
+// and clamp tables beside a plain Floyd-Steinberg loop, and screening for every
+// screen size beside plain rotated threshold lookups (masked and divided).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "output/halftone_kernels.h"
+#include "ratio_report.h"
+
+namespace {
+
+constexpr int32_t kWidth = 37440;
+
+std::vector<uint8_t> gradientRow() {
+    std::vector<uint8_t> row(kWidth + 8, 0);
+    for (int32_t x = 0; x < kWidth; ++x) row[std::size_t(x)] = uint8_t((x / 37) % 256);
+    return row;
+}
+
+void BM_ErrorDiffusion(benchmark::State& state) {
+    vz::RandomGenerator random;
+    vz::HalftoneTables tables(random);
+    tables.BuildNoise(5);
+    tables.BuildLevelTables(false, 1, 2);
+    const std::vector<uint8_t> source = gradientRow();
+    std::vector<uint8_t> row = source;
+    std::vector<int32_t> errors(kWidth + 8, 0);
+    int direction = 1;
+    for (auto _ : state) {
+        std::copy(source.begin(), source.begin() + kWidth, row.begin());
+        direction = -direction;
+        vz::errorDiffusionKernel(tables, row.data(), errors.data(), kWidth, 0, 65536, direction);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(BM_ErrorDiffusion);
+
+// A straightforward Floyd-Steinberg row: two error rows, clamping by comparison.
+void BM_PlainFloydSteinberg(benchmark::State& state) {
+    const std::vector<uint8_t> source = gradientRow();
+    std::vector<uint8_t> row = source;
+    std::vector<int32_t> current(kWidth + 2, 0), next(kWidth + 2, 0);
+    for (auto _ : state) {
+        std::copy(source.begin(), source.begin() + kWidth, row.begin());
+        int32_t carry = 0;
+        for (int32_t x = 0; x < kWidth; ++x) {
+            int32_t v = row[std::size_t(x)] + (current[std::size_t(x) + 1] + carry) / 16;
+            v = v < 0 ? 0 : v > 255 ? 255 : v;
+            const int32_t out = v < 128 ? 0 : 255;
+            row[std::size_t(x)] = out == 0;
+            const int32_t e = v - out;
+            next[std::size_t(x)] += 3 * e;
+            next[std::size_t(x) + 1] += 5 * e;
+            next[std::size_t(x) + 2] += e;
+            carry = 7 * e;
+        }
+        std::swap(current, next);
+        std::fill(next.begin(), next.end(), 0);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(BM_PlainFloydSteinberg);
+VZ_BENCH_RATIO(BM_ErrorDiffusion, BM_PlainFloydSteinberg);
+
+struct Walk {
+    int32_t sin, cos;
+};
+Walk walkAt(double degrees) {
+    const double r = degrees * std::numbers::pi / 180;
+    return {int32_t(std::nearbyint(std::sin(r) * 65536)), int32_t(std::nearbyint(std::cos(r) * 65536))};
+}
+
+std::vector<uint8_t> randomMatrix() {
+    std::vector<uint8_t> m(vz::kMatrixBytes);
+    std::mt19937 gen(3);
+    for (uint8_t& b : m) b = uint8_t(gen());
+    return m;
+}
+
+void screening(benchmark::State& state, int32_t size) {
+    vz::RandomGenerator random;
+    vz::HalftoneTables tables(random);
+    tables.BuildLevelTables(true, 1, 2);
+    const std::vector<uint8_t> m = randomMatrix();
+    tables.setMatrix(m.data(), size, size);
+    const Walk w = walkAt(15);
+    const std::vector<uint8_t> source = gradientRow();
+    std::vector<uint8_t> row = source;
+    uint32_t u0 = 0, v0 = 0;
+    for (auto _ : state) {
+        std::copy(source.begin(), source.begin() + kWidth, row.begin());
+        u0 += uint32_t(w.sin);
+        v0 += uint32_t(w.cos);
+        tables.U0 = u0;
+        tables.V0 = v0;
+        vz::screeningKernel(tables, row.data(), nullptr, kWidth, w.sin, w.cos, 1);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+
+// The plain rotated lookup: the matrix index by mask (power-of-two sizes) or by division.
+template <bool masked>
+void plainScreening(benchmark::State& state, uint32_t size) {
+    const std::vector<uint8_t> m = randomMatrix();
+    const Walk w = walkAt(15);
+    const std::vector<uint8_t> source = gradientRow();
+    std::vector<uint8_t> row = source;
+    uint32_t u0 = 0, v0 = 0;
+    const uint32_t mask = size - 1;
+    for (auto _ : state) {
+        std::copy(source.begin(), source.begin() + kWidth, row.begin());
+        u0 += uint32_t(w.sin);
+        v0 += uint32_t(w.cos);
+        uint32_t u = u0, v = v0 + uint32_t(kWidth) * uint32_t(w.sin);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            u += uint32_t(w.cos);
+            v -= uint32_t(w.sin);
+            const uint32_t i = masked ? (u >> 16) & mask : (u >> 16) % size;
+            const uint32_t j = masked ? (v >> 16) & mask : (v >> 16) % size;
+            row[std::size_t(x)] = row[std::size_t(x)] <= m[i * 256 + j];
+        }
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+
+#define VZ_SCREEN_BENCH(size)                                                         \
+    void BM_Screening_##size(benchmark::State& s) { screening(s, size); }             \
+    BENCHMARK(BM_Screening_##size);                                                    \
+    void BM_PlainDividedLookup_##size(benchmark::State& s) { plainScreening<false>(s, size); } \
+    BENCHMARK(BM_PlainDividedLookup_##size);                                           \
+    VZ_BENCH_RATIO(BM_Screening_##size, BM_PlainDividedLookup_##size);
+
+VZ_SCREEN_BENCH(8)
+VZ_SCREEN_BENCH(16)
+VZ_SCREEN_BENCH(100)
+VZ_SCREEN_BENCH(120)
+VZ_SCREEN_BENCH(128)
+VZ_SCREEN_BENCH(256)
+
+void BM_PlainMaskedLookup_128(benchmark::State& s) { plainScreening<true>(s, 128); }
+BENCHMARK(BM_PlainMaskedLookup_128);
+VZ_BENCH_RATIO(BM_Screening_120, BM_PlainMaskedLookup_128);
+VZ_BENCH_RATIO(BM_Screening_128, BM_PlainMaskedLookup_128);
+
+}  // namespace

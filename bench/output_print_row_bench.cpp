@@ -1,0 +1,97 @@
+// A whole device PrintRow (halftone, split, pack, compress, send to /dev/null)
+// for 4, 6 and 8 planes of 37,440 dots, beside plain Floyd-Steinberg over the
+// same planes.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "output/print_engine_multi.h"
+#include "ratio_report.h"
+
+namespace {
+
+constexpr int32_t kWidth = 37440;
+
+void printRow(benchmark::State& state, int32_t inkSet, int32_t screenMode) {
+    vz::RandomGenerator random;
+    vz::HalftoneTables tables(random);
+    vz::CupsSpooler spooler;
+    vz::HeadlessInteraction interaction;
+    auto engine = vz::TPrintEngine_Multi::New({tables, spooler, interaction});
+    engine->SetInkSet(inkSet);
+    engine->SetScreenMode(screenMode);
+    tables.BuildNoise(5);
+    engine->PrintWidth = kWidth;
+    engine->PrintHeight = 1000;
+    engine->AllocateRow(engine->PlaneCount, engine->BitsPerDot, screenMode == 0, kWidth);
+    engine->ConfigurePlanes();
+    engine->SetScreenAngles({0, 15, 75, 0, 45, 45, 15, 75});
+    if (!engine->OpenOutput(-1, "bench", "/dev/null")) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    const int32_t planes = engine->PlaneCount;
+    for (auto _ : state) {
+        engine->ClearRow();
+        for (int p = 0; p < planes; ++p) {
+            if (engine->Row->PlaneFlags[std::size_t(p)] & vz::kPlaneSplitOnly) continue;
+            uint8_t* data = engine->Row->plane(p);
+            for (int32_t x = 0; x < kWidth; ++x) data[x] = uint8_t((x / 37 + 40 * p) % 256);
+        }
+        engine->Row->Direction = -engine->Row->Direction;
+        engine->PrintRow(*engine->Row);
+    }
+    engine->CloseOutput();
+    state.SetItemsProcessed(state.iterations() * kWidth * planes);
+}
+
+void plainRows(benchmark::State& state, int planes) {
+    std::vector<std::vector<uint8_t>> rows(static_cast<std::size_t>(planes), std::vector<uint8_t>(kWidth, 0));
+    std::vector<int32_t> current(kWidth + 2, 0), next(kWidth + 2, 0);
+    for (auto _ : state) {
+        for (int p = 0; p < planes; ++p) {
+            std::vector<uint8_t>& row = rows[std::size_t(p)];
+            for (int32_t x = 0; x < kWidth; ++x) row[std::size_t(x)] = uint8_t((x / 37 + 40 * p) % 256);
+            int32_t carry = 0;
+            for (int32_t x = 0; x < kWidth; ++x) {
+                int32_t v = row[std::size_t(x)] + (current[std::size_t(x) + 1] + carry) / 16;
+                v = v < 0 ? 0 : v > 255 ? 255 : v;
+                const int32_t out = v < 128 ? 0 : 255;
+                row[std::size_t(x)] = out == 0;
+                const int32_t e = v - out;
+                next[std::size_t(x)] += 3 * e;
+                next[std::size_t(x) + 1] += 5 * e;
+                next[std::size_t(x) + 2] += e;
+                carry = 7 * e;
+            }
+            std::swap(current, next);
+            std::fill(next.begin(), next.end(), 0);
+            benchmark::DoNotOptimize(row.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * planes);
+}
+
+void BM_PrintRow_4Planes_Diffused(benchmark::State& s) { printRow(s, 0, 0); }
+void BM_PrintRow_6Planes_Diffused(benchmark::State& s) { printRow(s, 2, 0); }
+void BM_PrintRow_8Planes_Diffused(benchmark::State& s) { printRow(s, 4, 0); }
+void BM_PrintRow_4Planes_Screened(benchmark::State& s) { printRow(s, 0, 1); }
+void BM_PrintRow_8Planes_Screened(benchmark::State& s) { printRow(s, 4, 1); }
+void BM_PlainFloydSteinberg_4Planes(benchmark::State& s) { plainRows(s, 4); }
+void BM_PlainFloydSteinberg_6Planes(benchmark::State& s) { plainRows(s, 6); }
+void BM_PlainFloydSteinberg_8Planes(benchmark::State& s) { plainRows(s, 8); }
+BENCHMARK(BM_PrintRow_4Planes_Diffused);
+BENCHMARK(BM_PrintRow_6Planes_Diffused);
+BENCHMARK(BM_PrintRow_8Planes_Diffused);
+BENCHMARK(BM_PrintRow_4Planes_Screened);
+BENCHMARK(BM_PrintRow_8Planes_Screened);
+BENCHMARK(BM_PlainFloydSteinberg_4Planes);
+BENCHMARK(BM_PlainFloydSteinberg_6Planes);
+BENCHMARK(BM_PlainFloydSteinberg_8Planes);
+VZ_BENCH_RATIO(BM_PrintRow_4Planes_Diffused, BM_PlainFloydSteinberg_4Planes);
+VZ_BENCH_RATIO(BM_PrintRow_6Planes_Diffused, BM_PlainFloydSteinberg_6Planes);
+VZ_BENCH_RATIO(BM_PrintRow_8Planes_Diffused, BM_PlainFloydSteinberg_8Planes);
+VZ_BENCH_RATIO(BM_PrintRow_4Planes_Screened, BM_PlainFloydSteinberg_4Planes);
+VZ_BENCH_RATIO(BM_PrintRow_8Planes_Screened, BM_PlainFloydSteinberg_8Planes);
+
+}  // namespace
