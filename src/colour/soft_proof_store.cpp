@@ -78,13 +78,16 @@ void SoftProofStore::remap(bool useMapping, ColourModels& models, GamutMapper& m
 }
 
 Bitmap SoftProofStore::renderDisplay(int32_t width, int32_t height) const {
+    if (width == 0) width = width_;
+    if (height == 0) height = height_;
     Bitmap out(std::max(width, 0), std::max(height, 0), 24);
     if (entries_.empty() || width_ == 0 || height_ == 0) return out;
+    const int64_t w = out.width(), h = out.height();
     for (int32_t y = 0; y < out.height(); ++y) {
         uint8_t* row = out.row(y);
-        int32_t sy = int32_t(int64_t(y) * height_ / out.height());
+        int32_t sy = int32_t((height_ - 1) * 2 * int64_t(y) / (2 * h - 1));
         for (int32_t x = 0; x < out.width(); ++x) {
-            int32_t sx = int32_t(int64_t(x) * width_ / out.width());
+            int32_t sx = int32_t((width_ - 1) * 2 * int64_t(x) / (2 * w - 1));
             const PaletteColour& c = entries_[std::size_t(indexMap_[std::size_t(sy) * std::size_t(width_) + std::size_t(sx)])].display;
             row[3 * x] = c.blue, row[3 * x + 1] = c.green, row[3 * x + 2] = c.red;
         }

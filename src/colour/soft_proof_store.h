@@ -38,7 +38,8 @@ public:
     void remap(bool useMapping, ColourModels& models, GamutMapper& mapper);
     void clear();
 
-    // The proof as the monitor shows it, scaled to width x height by nearest pixel.
+    // The proof as the monitor shows it at width x height (0 meaning the stored
+    // size), each output pixel taking the colour of one stored pixel, unfiltered.
     Bitmap renderDisplay(int32_t width, int32_t height) const;
     // The mapped proof as L*a*b* codes (L x 2.55, a + 128, b + 128), the L*a*b*
     // white being the media white while it renders.
