@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "colour/colour_engine.h"
+#include "colour/gamut_chart.h"
+#include "colour/profile_paths.h"
 #include "colour/profile_tables.h"
 #include "platform/ini_file.h"
 
@@ -13,6 +16,24 @@ constexpr PixelColour kBlack{0, 0, 0};
 constexpr PixelColour kWhite{255, 255, 255};
 
 }  // namespace
+
+std::optional<Bitmap> ProfileGamutPreview(const std::filesystem::path& profilePath, ColourEngine& engine) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(profilePath, ec)) return std::nullopt;
+    if (ProfileDeviceLutPath(profilePath).empty()) {
+        std::filesystem::path notFound = profilePath.parent_path() / "NotFound.PrvBMP";
+        if (!std::filesystem::is_regular_file(notFound, ec)) return std::nullopt;
+        try {
+            return readBmp(notFound);
+        } catch (const BitmapError&) {
+            return std::nullopt;
+        }
+    }
+    engine.LoadProfile(profilePath.string(), false, 0.0);
+    Bitmap chart = GamutComparisonChart(engine, kProfilePictureSize, kProfilePictureSize);
+    engine.FreeProfile();
+    return chart;
+}
 
 Bitmap ProfileToneGraph(const std::filesystem::path& profilePath, PixelColour face) {
     // The curves are read as the colour engine reads them for printing (gamma 0:

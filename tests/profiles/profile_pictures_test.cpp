@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "colour/colour_engine.h"
 #include "support/temp_folder.h"
 
 namespace vz {
@@ -79,6 +81,46 @@ TEST(FramePreview, CopiesTheTopLeftWithWhiteAsBackgroundInABlackFrame) {
     VzBitmap broken = picture.raw();
     broken.stride = 4;
     EXPECT_THROW(FramePreview(background, &broken), BitmapError);
+}
+
+}  // namespace
+}  // namespace vz
+
+namespace vz {
+namespace {
+
+TEST(ProfileGamutPreview, ChartForAProfileWithATableAndTheFallbacks) {
+    test::TempFolder dir;
+    ColourEngine engine(dir.path());
+    EXPECT_FALSE(ProfileGamutPreview(dir / "missing.icc", engine));
+
+    // No device table and no "NotFound.PrvBMP": nothing; with the picture: the picture.
+    std::ofstream(dir / "Plain.icc") << "[Profile Info]\n";
+    EXPECT_FALSE(ProfileGamutPreview(dir / "Plain.icc", engine));
+    Bitmap marker(3, 2, 24);
+    fillBitmap(marker.raw(), {1, 2, 3});
+    writeBmp(dir / "NotFound.PrvBMP", marker.raw());
+    std::optional<Bitmap> shown = ProfileGamutPreview(dir / "Plain.icc", engine);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 3);
+
+    // A profile that names its table gets the chart, and leaves the engine empty.
+    std::ofstream(dir / "Vinyl.icc") << "[Lookup Tables]\nCIECAM97LUT=Vinyl.lut\n";
+    std::optional<Bitmap> chart = ProfileGamutPreview(dir / "Vinyl.icc", engine);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->width(), 150);
+    EXPECT_EQ(chart->height(), 150);
+    EXPECT_FALSE(engine.profileLoaded());
+    const uint8_t* axis = chart->row(10) + 3 * 75;
+    EXPECT_EQ(axis[0] + axis[1] + axis[2], 0);
+
+    if (const char* build = std::getenv("VZ_BUILD_DIR")) {
+        std::filesystem::path screens = std::filesystem::path(build) / "screens";
+        std::filesystem::create_directories(screens);
+        writeBmp(screens / "profile_gamut.bmp", FramePreview({236, 233, 216}, &chart->raw()).raw());
+        std::ofstream(dir / "Curves.icc") << "[Curves]\nCyan=" << constantCurve(128) << "\n";
+        writeBmp(screens / "profile_tone_graph.bmp", ProfileToneGraph(dir / "Curves.icc").raw());
+    }
 }
 
 }  // namespace
