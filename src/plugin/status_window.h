@@ -1,0 +1,103 @@
+// The windows a print job opens, as the job sees them: the print status window
+// from open to close of the output, and the modal window of a spool transfer.
+// The Qt windows implement these in src/ui/; without a display the factory
+// gives no window and the job runs without one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "output/print_status_model.h"
+#include "output/spool_file_sender.h"
+#include "platform/clock.h"
+#include "platform/spooler.h"
+#include "platform/user_interaction.h"
+#include "plugin/job_status.h"
+
+namespace vz {
+
+// One open status window. Destroying it closes the window (animation stopped,
+// the host's windows usable again). It paints what its model holds.
+class PrintStatusWindow {
+public:
+    virtual ~PrintStatusWindow() = default;
+    // After PrintStatusModel::refresh: texts, bars, animation, error picture;
+    // repaints and pumps messages.
+    virtual void showRefresh() = 0;
+    // After PrintStatusModel::previewRow or clearPreview: the preview,
+    // separation view, gauges and graph; repaints and pumps messages.
+    virtual void showPreview() = 0;
+};
+
+class WindowFactory {
+public:
+    virtual ~WindowFactory() = default;
+    // The status window bound to `model` (which outlives it), shown at once;
+    // nullptr when there is no display.
+    virtual std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel& model) = 0;
+    // Shows the modal spool window, which runs `sender` on `file` once it is
+    // on screen and closes itself; the transfer's result. nullopt when there is
+    // no display (the caller then runs the transfer without a window).
+    virtual std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
+                                               int32_t printerIndex) = 0;
+};
+
+// No windows at all.
+class HeadlessWindowFactory final : public WindowFactory {
+public:
+    std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel&) override { return nullptr; }
+    std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override {
+        return std::nullopt;
+    }
+};
+
+// The job status fields a refresh reads.
+PrintStatusFields printStatusFields(const JobStatus& status);
+
+// The job's handle on its status window: the model and, when there is a
+// display, the window. Open it at a successful open of the output, call
+// refresh() after every printed row (and on open failure and at close),
+// previewRow() when the preview row changes, close() at the close of the output.
+class PrintStatus {
+public:
+    PrintStatus(WindowFactory& windows, UserInteraction& ui, Clock& clock)
+        : windows_(windows), ui_(ui), clock_(clock) {}
+
+    // Nothing when already open. The refresh deadline becomes now.
+    void open(const PrintStatusJob& job);
+    // Closes the window and forgets the model.
+    void close();
+    bool isOpen() const { return model_ != nullptr; }
+    // The model while open (tests, the job's reading of the flags).
+    PrintStatusModel* model() { return model_.get(); }
+
+    // The next refresh runs whatever the deadline.
+    void forceRefresh();
+    // Only while a window is shown and the deadline has come: waits while Pause
+    // is down (pumping messages), computes the texts from `status`, stores the
+    // State the window decides (the abort mark) into `status` and shows it all.
+    void refresh(JobStatus& status, bool writeError);
+    // Row r of the thumbnail from the job's planes; nothing when no window is
+    // shown or r is not a new row inside the thumbnail.
+    void previewRow(int32_t r, std::span<const std::span<const uint8_t>> planes);
+    // A new page: the preview back to blank.
+    void clearPreview();
+
+private:
+    WindowFactory& windows_;
+    UserInteraction& ui_;
+    Clock& clock_;
+    std::unique_ptr<PrintStatusModel> model_;
+    std::unique_ptr<PrintStatusWindow> window_;
+};
+
+// Sends a stored print file unchanged to the queue at `printerIndex` (-1 the
+// default queue) in the spool window, or without one when there is no display.
+// 1 when the file was sent and the queue closed normally, else 0.
+int32_t SpoolPrintJob(const std::string& file, int32_t printerIndex, Spooler& spooler, UserInteraction& ui,
+                      WindowFactory& windows);
+
+}  // namespace vz
