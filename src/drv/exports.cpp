@@ -88,6 +88,82 @@ VZ_EXPORT void* Get_Plugin_Settings(void* record) {
     });
 }
 
+VZ_EXPORT bool Prepare_PrintJob(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth, int32_t printHeight,
+                                int32_t inputMode, const uint8_t* jobName) {
+    return guarded(true, [&] {
+        return plugin().job().prepare(sourceWidth, sourceHeight, printWidth, printHeight, inputMode,
+                                      vz::fromShortString(jobName));
+    });
+}
+
+VZ_EXPORT void Finalize_PrintJob(void) {
+    guarded([&] { plugin().job().finalize(); });
+}
+
+VZ_EXPORT int32_t Plugin_OpenPrinter(void) {
+    return guarded(int32_t(1), [&] { return plugin().job().openPrinter(); });
+}
+
+VZ_EXPORT bool Plugin_StartDoc(const uint8_t* documentName) {
+    return guarded(true, [&] { return plugin().job().startDoc(vz::fromShortString(documentName)); });
+}
+
+VZ_EXPORT int32_t Plugin_StartPage(int32_t pageNumber) {
+    guarded([&] { plugin().job().startPage(pageNumber); });
+    return 0;
+}
+
+VZ_EXPORT bool Plugin_PrintRow(const uint8_t* channel1, const uint8_t* channel2, const uint8_t* channel3,
+                               const uint8_t* channel4, int32_t pixelCount, int32_t, int32_t rowIndex) {
+    return guarded(true, [&] {
+        return plugin().job().printRow(channel1, channel2, channel3, channel4, pixelCount, rowIndex);
+    });
+}
+
+VZ_EXPORT void Plugin_EndPage(void) {
+    guarded([&] { plugin().job().endPage(); });
+}
+
+VZ_EXPORT int32_t Plugin_StartCut(void) {
+    guarded([&] { plugin().job().startCut(); });
+    return 0;
+}
+
+VZ_EXPORT int32_t Plugin_PrintVector(int32_t flags, double x, double y) {
+    guarded([&] { plugin().job().printVector(flags, x, y); });
+    return 0;
+}
+
+VZ_EXPORT void Plugin_EndCut(void) {
+    guarded([&] { plugin().job().endCut(); });
+}
+
+VZ_EXPORT void Plugin_EndDoc(void) {
+    guarded([&] { plugin().job().endDoc(); });
+}
+
+VZ_EXPORT void Plugin_ClosePrinter(void) {
+    guarded([&] { plugin().job().closePrinter(); });
+}
+
+VZ_EXPORT int32_t Plugin_Status(void) {
+    return guarded(int32_t(1), [&] { return plugin().job().status(); });
+}
+
+VZ_EXPORT bool Plugin_Rip_BMP(const VzBitmap* bitmap, int32_t inputMode, const int32_t* resolution, uint8_t applyGma,
+                              const uint8_t* jobName, const uint8_t* documentName) {
+    if (bitmap == nullptr || resolution == nullptr) return true;
+    return guarded(false, [&] {
+        return plugin().ripBitmap(*bitmap, inputMode, resolution[0], resolution[1], applyGma != 0,
+                                  vz::fromShortString(jobName), vz::fromShortString(documentName));
+    });
+}
+
+VZ_EXPORT void Insert_SpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t l, int32_t a,
+                                int32_t b) {
+    guarded([&] { plugin().job().insertSpotColor(red, green, blue, radius, l, a, b); });
+}
+
 VZ_EXPORT int32_t Force_InkColor(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 VZ_EXPORT int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }
@@ -106,4 +182,19 @@ static_assert(std::is_same_v<decltype(&Get_Plugin_Datatype), VzGetPluginDatatype
 static_assert(std::is_same_v<decltype(&Get_GMA_Desc), VzGetGmaDescFn>);
 static_assert(std::is_same_v<decltype(&Get_Plugin_Settings), VzGetPluginSettingsFn>);
 static_assert(std::is_same_v<decltype(&Force_InkColor), VzForceInkColorFn>);
+static_assert(std::is_same_v<decltype(&Prepare_PrintJob), VzPreparePrintJobFn>);
+static_assert(std::is_same_v<decltype(&Finalize_PrintJob), VzFinalizePrintJobFn>);
+static_assert(std::is_same_v<decltype(&Plugin_OpenPrinter), VzPluginOpenPrinterFn>);
+static_assert(std::is_same_v<decltype(&Plugin_StartDoc), VzPluginStartDocFn>);
+static_assert(std::is_same_v<decltype(&Plugin_StartPage), VzPluginStartPageFn>);
+static_assert(std::is_same_v<decltype(&Plugin_PrintRow), VzPluginPrintRowFn>);
+static_assert(std::is_same_v<decltype(&Plugin_EndPage), VzPluginEndPageFn>);
+static_assert(std::is_same_v<decltype(&Plugin_StartCut), VzPluginStartCutFn>);
+static_assert(std::is_same_v<decltype(&Plugin_PrintVector), VzPluginPrintVectorFn>);
+static_assert(std::is_same_v<decltype(&Plugin_EndCut), VzPluginEndCutFn>);
+static_assert(std::is_same_v<decltype(&Plugin_EndDoc), VzPluginEndDocFn>);
+static_assert(std::is_same_v<decltype(&Plugin_ClosePrinter), VzPluginClosePrinterFn>);
+static_assert(std::is_same_v<decltype(&Plugin_Status), VzPluginStatusFn>);
+static_assert(std::is_same_v<decltype(&Plugin_Rip_BMP), VzPluginRipBmpFn>);
+static_assert(std::is_same_v<decltype(&Insert_SpotColor), VzInsertSpotColorFn>);
 static_assert(std::is_same_v<decltype(&Plugin_CustomEvent), VzPluginCustomEventFn>);

@@ -15,7 +15,36 @@
 namespace vz {
 
 Plugin::Plugin(PluginServices services)
-    : services_(std::move(services)), debugLog_(services_.ui), engine_(services_.folders.hostFolder) {}
+    : services_(std::move(services)),
+      debugLog_(services_.ui),
+      engine_(services_.folders.hostFolder),
+      job_({state_, jobStatus_, engine_, tables_, services_.spooler, services_.ui, services_.clock, services_.store,
+            services_.folders, switches_}) {}
+
+bool Plugin::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, bool applyGma,
+                       std::string_view jobName, std::string_view documentName) {
+    GmaRecord gma = state_.gma();
+    const bool disabled = gma.disabled;
+    gma.disabled = !applyGma;
+    state_.setGma(gma);
+    bool failed = false;
+    try {
+        failed = job_.ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
+    } catch (...) {
+        failed = false;
+    }
+    gma = state_.gma();
+    gma.disabled = disabled;
+    state_.setGma(gma);
+    return failed;
+}
+
+int32_t Plugin::flushCache() {
+    int32_t count = flushLookupTableCache(services_.folders.cacheFolder);
+    services_.ui.messageBox(std::to_string(count) + " cached LUT files where deleted.", "", MessageButtons::Ok,
+                            MessageIcon::Information);
+    return count;
+}
 
 void Plugin::queryPrinter(uint8_t* record) const {
     if (record != nullptr) fillPrinterDescription(record, state_);

@@ -8,13 +8,18 @@
 #include <string_view>
 
 #include "colour/colour_engine.h"
+#include "output/halftone_tables.h"
+#include "output/random_generator.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/settings_store.h"
+#include "platform/spooler.h"
 #include "platform/user_interaction.h"
 #include "plugin/debug_log.h"
 #include "plugin/driver_state.h"
 #include "plugin/job_status.h"
+#include "plugin/job_switches.h"
+#include "plugin/print_job.h"
 
 namespace vz {
 
@@ -22,6 +27,7 @@ struct PluginServices {
     SettingsStore& store;
     UserInteraction& ui;
     Clock& clock;
+    Spooler& spooler;
     Folders folders;
 };
 
@@ -34,6 +40,9 @@ public:
     JobStatus& jobStatus() { return jobStatus_; }
     DebugLog& debugLog() { return debugLog_; }
     ColourEngine& colourEngine() { return engine_; }
+    PrintJob& job() { return job_; }
+    JobSwitches& switches() { return switches_; }
+    HalftoneTables& halftoneTables() { return tables_; }
     const Folders& folders() const { return services_.folders; }
 
     void queryPrinter(uint8_t* record) const;
@@ -62,12 +71,23 @@ public:
 
     void setDefaults();
 
+    // Prints a bitmap through the job calls with the gamut mapping switched on or
+    // off for it; true when the job ended with an error.
+    bool ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, bool applyGma,
+                   std::string_view jobName, std::string_view documentName);
+    // "Flush Cache": deletes the cached lookup tables and says how many went.
+    int32_t flushCache();
+
 private:
     PluginServices services_;
     DriverState state_;
     JobStatus jobStatus_;
     DebugLog debugLog_;
     ColourEngine engine_;
+    RandomGenerator random_;
+    HalftoneTables tables_{random_};
+    JobSwitches switches_;
+    PrintJob job_;
 };
 
 }  // namespace vz

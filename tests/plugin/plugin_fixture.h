@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/recording_spooler.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "plugin/plugin.h"
@@ -50,8 +51,9 @@ struct PluginFixture : ::testing::Test {
     FileSettingsStore store{dir / "config"};
     RecordingInteraction ui;
     FakeClock clock;
+    RecordingSpooler spooler;
     Folders folders{dir / "host", dir / "cache", dir / "tmp"};
-    std::unique_ptr<Plugin> plugin = std::make_unique<Plugin>(PluginServices{store, ui, clock, folders});
+    std::unique_ptr<Plugin> plugin = std::make_unique<Plugin>(PluginServices{store, ui, clock, spooler, folders});
 
     std::filesystem::path keyFile() const { return store.keyFile("\\software\\Kestrawyn"); }
 };

@@ -1,0 +1,69 @@
+// The job's colour lookup table: the colour engine evaluated on a 65 x 65 x 65 grid
+// of RGB or L*a*b* colours, one plane of ink values per ink, so that separating a
+// row reads nodes only. Built once per job, or read from the per-user cache where
+// a job with the same settings left it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin/driver_state.h"
+#include "plugin/job_switches.h"
+#include "platform/user_interaction.h"
+
+namespace vz {
+
+class ColourEngine;
+
+inline constexpr int32_t kLookupGrid = 65;
+inline constexpr int32_t kLookupNodes = kLookupGrid * kLookupGrid * kLookupGrid;  // 274625
+
+// Everything a build needs from the plug-in.
+struct LookupTableContext {
+    ColourEngine& engine;
+    DriverState& state;
+    const JobSwitches& switches;
+    UserInteraction& ui;
+    std::filesystem::path hostFolder;
+    std::filesystem::path cacheFolder;  // private to the user
+};
+
+class ColourLookupTable {
+public:
+    // Frees what a previous job built, then builds or loads the table for the input
+    // mode (2 L*a*b*, above 2 no table: CMYK rows need none) with `planes` planes.
+    // Throws when the profile cannot be loaded; the profile is then reloaded
+    // without its device table and the table stays empty.
+    void buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& context);
+    void free();
+
+    bool built() const { return planes_ > 0; }
+    int32_t planeCount() const { return planes_; }
+    bool loadedFromCache() const { return fromCache_; }
+    uint8_t* plane(int32_t p) { return data_.data() + std::size_t(p) * kLookupNodes; }
+    const uint8_t* plane(int32_t p) const { return data_.data() + std::size_t(p) * kLookupNodes; }
+    // The cache file of this job's table; empty when caching is switched off.
+    const std::filesystem::path& cacheFile() const { return cacheFile_; }
+
+private:
+    void build(int32_t inputMode, bool noProfile, LookupTableContext& context);
+    void fixWhite(int32_t inputMode, const ColourEngine& engine);
+    bool readCache(const std::filesystem::path& file, const std::string& profilePath);
+
+    std::vector<uint8_t> data_;
+    int32_t planes_ = 0;
+    bool fromCache_ = false;
+    std::filesystem::path cacheFile_;
+};
+
+// The 32-bit key of everything that decides the table: input mode, plane count,
+// the stored profile name, the gamut-mapping record and the black generation.
+uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state);
+// "~KW#" + the key as 8 upper-case hexadecimal digits + ".tmp".
+std::string lookupTableCacheName(uint32_t key);
+// Deletes every cached table in `folder`; returns how many went.
+int32_t flushLookupTableCache(const std::filesystem::path& folder);
+
+}  // namespace vz

@@ -1,0 +1,329 @@
+#include "plugin/print_job.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "colour/colour_engine.h"
+#include "output/print_engine_multi.h"
+#include "output/screen_selection.h"
+#include "platform/bitmap.h"
+#include "platform/folder_settings.h"
+#include "vezezu_do/vezezu_do.h"
+
+namespace vz {
+
+namespace {
+
+// An application-defined code the output layer uses for "nothing to report".
+constexpr int32_t kQuietOpenError = 0x20000001;
+
+int32_t clampToInt32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+PrintJob::PrintJob(PrintJobServices services) : services_(services) {}
+
+PrintJob::~PrintJob() = default;
+
+TPrintEngine& PrintJob::requireEngine() {
+    if (!engine_) throw std::logic_error("no print job is prepared");
+    return *engine_;
+}
+
+LookupTableContext PrintJob::lookupContext() {
+    return {services_.engine, services_.state, services_.switches, services_.ui, services_.folders.hostFolder,
+            services_.folders.ensureCacheFolder()};
+}
+
+bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth, int32_t printHeight,
+                       int32_t inputMode, std::string_view jobName) {
+    JobStatus& s = services_.status;
+    try {
+        s.refresh(services_.state, services_.clock.tickCount());
+    } catch (...) {
+    }
+    engine_.reset();
+    s.setJobName(jobName);
+    s.setInputMode(inputMode);
+    s.setSourceWidth(sourceWidth);
+    s.setSourceHeight(sourceHeight);
+    s.setPrintWidth(printWidth);
+    s.setPrintHeight(printHeight);
+    try {
+        EngineContext context{services_.tables, services_.spooler, services_.ui,
+                              [this] { return services_.state.passes(); }};
+        std::unique_ptr<TPrintEngine> engine = TPrintEngine_Multi::New(std::move(context));
+        engine->ResolutionX = s.resolutionX();
+        engine->ResolutionY = s.resolutionY();
+        engine->UnreadField = 4;
+        engine->DotStyle = s.dotStyle();
+        engine->SetInkSet(s.inkSet());
+        FolderSettings folders(services_.store, services_.folders);
+        SelectScreens(s.screenMode(), services_.tables, ScreenSearch{folders.dataFolder(), s.resolutionX(), s.resolutionY()});
+        engine->SetScreenMode(s.errorDiffusion() ? 0 : s.screenMode());
+        services_.tables.BuildNoise(s.noiseLevel());
+        engine->PrintWidth = printWidth;
+        engine->PrintHeight = printHeight;
+        engine->AllocateRow(engine->PlaneCount, engine->BitsPerDot, s.errorDiffusion(), printWidth);
+        engine->ConfigurePlanes();
+        engine->SetScreenAngles(s.screenAngles());
+        engine_ = std::move(engine);
+
+        if (sourceWidth <= 0 || sourceHeight <= 0) throw std::invalid_argument("the picture has no pixels");
+        separator_.allocate(sourceWidth, s.lutPlanes());
+        // Horizontal scaling is the plug-in's: printed dot x shows ink-row pixel
+        // x * (SourceWidth - 1) div (PrintWidth - 1); a print one dot wide has no scale.
+        sourceColumn_.resize(std::size_t(printWidth));
+        for (int32_t x = 0; x < printWidth; ++x)
+            sourceColumn_[std::size_t(x)] =
+                printWidth > 1 ? int32_t(int64_t(x) * (sourceWidth - 1) / (printWidth - 1)) : -1;
+        int32_t d = int32_t(int64_t(sourceWidth) * 200 / sourceHeight);
+        previewWidth_ = std::min(d, 210);
+        previewArea_ = previewWidth_ * (d <= 210 ? 200 : int32_t(int64_t(sourceHeight) * 210 / sourceWidth));
+        previewPlanes_.assign(std::size_t(s.lutPlanes()) * (std::size_t(std::max(previewArea_, 0)) + 8), 255);
+        lastPreviewRow_ = -1;
+
+        LookupTableContext context2 = lookupContext();
+        table_.buildOrLoad(inputMode, s.lutPlanes(), context2);
+    } catch (...) {
+        return true;
+    }
+    return false;
+}
+
+int32_t PrintJob::openPrinter() {
+    JobStatus& s = services_.status;
+    TPrintEngine* engine = engine_.get();
+    if (engine != nullptr && engine->OpenOutput(s.printerIndex(), s.jobName(), s.outputFile())) {
+        deadline_ = services_.clock.tickCount();
+        return 0;
+    }
+    int32_t code = services_.spooler.lastErrorCode();
+    forceRefresh();
+    refreshStatus();
+    if (code != kQuietOpenError) {
+        std::string text = services_.spooler.lastErrorText();
+        if (engine == nullptr) text = "no print job is prepared";
+        if (text.empty()) text = "Error in FormatMessage: " + std::to_string(code);
+        services_.ui.messageBox("Cant Open Printer!\r\r" + text, "", MessageButtons::Ok, MessageIcon::Error);
+    }
+    return 1;
+}
+
+bool PrintJob::startDoc(std::string_view documentName) {
+    JobStatus& s = services_.status;
+    s.setJobName(documentName);
+    s.setStatusText("Printing Header...");
+    s.setPageCount(0);
+    TPrintEngine& engine = requireEngine();
+    engine.WriteHeader();
+    return engine.WriteError;
+}
+
+void PrintJob::startPage(int32_t pageNumber) {
+    JobStatus& s = services_.status;
+    s.setStartTicks(services_.clock.tickCount());
+    s.setPageNumber(pageNumber);
+    s.setStatusText("Printing...");
+    s.setPageCount(s.pageCount() + 1);
+    TPrintEngine& engine = requireEngine();
+    engine.SetScreenAngles(s.screenAngles());
+    engine.StartPage();
+}
+
+bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3, const uint8_t* c4, int32_t count,
+                        int32_t rowIndex) {
+    if (services_.switches.debugPrintMode == 1) return false;
+    try {
+        JobStatus& s = services_.status;
+        TPrintEngine& engine = requireEngine();
+        if (rowIndex < 0) {
+            if (c1 == nullptr || c2 == nullptr || c3 == nullptr) throw std::invalid_argument("colour row without channels");
+            separator_.separate(s.inputMode(), c1, c2, c3, c4, count, table_, services_.engine);
+            return false;
+        }
+        if (services_.switches.debugPrintMode == 2) return false;
+        s.setCurrentRow(rowIndex);
+        RowRecord& row = *engine.Row;
+        engine.ClearRow();
+        if (row.Width > 1 && sourceColumn_.size() == std::size_t(row.Width)) {
+            const int32_t planes = std::min(separator_.planeCount(), row.PlaneCount);
+            for (int32_t p = 0; p < planes; ++p) {
+                const uint8_t* ink = separator_.inkRow(p);
+                uint8_t* out = row.plane(p);
+                for (int32_t x = 0; x < row.Width; ++x) out[x] = ink[sourceColumn_[std::size_t(x)]];
+            }
+        } else {
+            throw std::invalid_argument("a print of one dot has no horizontal scale");
+        }
+        row.Direction = -row.Direction;
+        row.RowIndex = rowIndex;
+        engine.PrintRow(row);
+        s.setBytesSent(clampToInt32(engine.TotalWritten));
+        if (engine.WriteError) {
+            forceRefresh();
+            s.setStatusText("Print Error Detected!");
+            try {
+                refreshStatus();
+            } catch (...) {
+            }
+            return true;
+        }
+        try {
+            refreshStatus();
+        } catch (...) {
+        }
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t count) {
+    if (services_.switches.debugPrintMode == 1) return false;
+    try {
+        requireEngine();
+        separator_.separateTwoBitmaps(first, second, count, services_.engine);
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+void PrintJob::endPage() { requireEngine().EndPage(); }
+void PrintJob::startCut() { requireEngine().StartCut(); }
+void PrintJob::printVector(int32_t flags, double x, double y) {
+    requireEngine().PlotTo(flags, float(x), float(y));
+}
+void PrintJob::endCut() { requireEngine().EndCut(); }
+
+void PrintJob::endDoc() {
+    services_.status.setStatusText("Printing Footer...");
+    requireEngine().WriteFooter();
+}
+
+void PrintJob::closePrinter() {
+    JobStatus& s = services_.status;
+    s.setState(1);
+    s.setStatusText("Finalizing Printjob...");
+    forceRefresh();
+    try {
+        refreshStatus();
+    } catch (...) {
+    }
+    if (engine_) {
+        engine_->CloseOutput();
+        s.setBytesSent(clampToInt32(engine_->TotalWritten));
+    }
+}
+
+void PrintJob::finalize() {
+    table_.free();
+    separator_.free();
+    previewPlanes_.clear();
+    sourceColumn_.clear();
+    engine_.reset();
+}
+
+void PrintJob::insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L, int32_t a,
+                               int32_t b) {
+    LookupTableContext context = lookupContext();
+    vz::insertSpotColor(table_, context, red, green, blue, radius, L, a, b);
+}
+
+void PrintJob::refreshStatus() {
+    // The status window arrives with the windows of the job; without one there is
+    // nothing to refresh.
+}
+
+bool PrintJob::askContinue() {
+    return services_.ui.messageBox("There was a problem with the current print job.\rDo you wish to continue?", "",
+                                   MessageButtons::AbortRetry, MessageIcon::Warning) != MessageAnswer::Retry;
+}
+
+template <typename ColourRow>
+bool PrintJob::runBitmapJob(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
+                            std::string_view jobName, std::string_view documentName, ColourRow&& colourRow) {
+    JobStatus& s = services_.status;
+    const int32_t printWidth = int32_t(int64_t(width) * s.resolutionX() / pointX);
+    const int32_t printHeight = int32_t(int64_t(height) * s.resolutionY() / pointY);
+    bool failed = false;
+    auto run = [&] {
+        if (prepare(width, height, printWidth, printHeight, inputMode, jobName) && askContinue()) return true;
+        while (openPrinter() != 0)
+            if (askContinue()) return true;
+        while (startDoc(documentName))
+            if (askContinue()) return true;
+        for (int32_t page = 1; page <= s.pageTotal(); ++page) {
+            startPage(page);
+            int32_t lastSource = -1;
+            for (int32_t r = 0; r < printHeight && status() != 1; ++r) {
+                int32_t source = printHeight > 1 ? int32_t(int64_t(r) * (height - 1) / (printHeight - 1)) : 0;
+                if (source != lastSource) {
+                    colourRow(source);
+                    lastSource = source;
+                }
+                if (printRow(nullptr, nullptr, nullptr, nullptr, 0, r) && askContinue()) return true;
+            }
+            endPage();
+        }
+        endDoc();
+        return false;
+    };
+    try {
+        failed = run();
+    } catch (...) {
+        failed = true;
+    }
+    closePrinter();
+    finalize();
+    return failed;
+}
+
+bool PrintJob::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, double gamma,
+                         std::string_view jobName, std::string_view documentName) {
+    services_.status.refresh(services_.state, services_.clock.tickCount());
+    if (pointX == 0 || pointY == 0) return false;
+    checkBitmap(bitmap);
+    // The host's bitmap stays the host's: the job prints a 32-bit copy, its four
+    // channels taken by byte position.
+    Bitmap copy(bitmap.width, bitmap.height, 32);
+    const int step = bitmap.bitsPerPixel / 8;
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        const uint8_t* in = bitmap.pixels + std::ptrdiff_t(y) * bitmap.stride;
+        uint8_t* out = copy.row(y);
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            for (int k = 0; k < 4; ++k) out[4 * x + k] = k < step ? in[x * step + k] : 0;
+    }
+    std::vector<uint8_t> channels(std::size_t(std::max(bitmap.width, 0)) * 4);
+    const std::size_t w = std::size_t(std::max(bitmap.width, 0));
+    services_.engine.LoadProfile(services_.state.profileName(), false, gamma);
+    return runBitmapJob(bitmap.width, bitmap.height, pointX, pointY, inputMode, jobName, documentName,
+                        [&](int32_t source) {
+                            const uint8_t* line = copy.row(source);
+                            for (std::size_t x = 0; x < w; ++x)
+                                for (std::size_t k = 0; k < 4; ++k) channels[k * w + x] = line[4 * x + k];
+                            printRow(&channels[0], &channels[w], &channels[2 * w], &channels[3 * w],
+                                     bitmap.width, -1);
+                        });
+}
+
+bool PrintJob::ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
+                             std::string_view jobName, std::string_view documentName) {
+    services_.status.refresh(services_.state, services_.clock.tickCount());
+    if (pointX == 0 || pointY == 0) return false;
+    checkBitmap(first);
+    checkBitmap(second);
+    if (first.width != second.width || first.height != second.height || first.bitsPerPixel != 24 ||
+        second.bitsPerPixel != 24)
+        throw std::invalid_argument("the two ink bitmaps must be 24-bit and of one size");
+    return runBitmapJob(first.width, first.height, pointX, pointY, 5, jobName, documentName, [&](int32_t source) {
+        printInkRow(first.pixels + std::ptrdiff_t(source) * first.stride,
+                    second.pixels + std::ptrdiff_t(source) * second.stride, first.width);
+    });
+}
+
+}  // namespace vz

@@ -1,0 +1,110 @@
+// One print job at a time, driven by the host's calls: prepare (engine, screens,
+// buffers, lookup table), open the output, header, pages of rows, footer, close,
+// finalize; plus the cut moves and the job drivers that print a bitmap inside
+// the plug-in through the same calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/halftone_tables.h"
+#include "output/print_engine.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/spooler.h"
+#include "platform/user_interaction.h"
+#include "plugin/colour_lookup_table.h"
+#include "plugin/driver_state.h"
+#include "plugin/job_status.h"
+#include "plugin/job_switches.h"
+#include "plugin/row_separation.h"
+
+struct VzBitmap;
+
+namespace vz {
+
+class ColourEngine;
+class SettingsStore;
+
+struct PrintJobServices {
+    DriverState& state;
+    JobStatus& status;
+    ColourEngine& engine;
+    HalftoneTables& tables;
+    Spooler& spooler;
+    UserInteraction& ui;
+    Clock& clock;
+    SettingsStore& store;
+    const Folders& folders;
+    JobSwitches& switches;
+};
+
+class PrintJob {
+public:
+    explicit PrintJob(PrintJobServices services);
+    ~PrintJob();
+
+    // False when the job is ready, true when it could not be prepared.
+    bool prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth, int32_t printHeight,
+                 int32_t inputMode, std::string_view jobName);
+    // 0 when the output is open, 1 when it failed (the person was told why).
+    int32_t openPrinter();
+    // True on a write error.
+    bool startDoc(std::string_view documentName);
+    void startPage(int32_t pageNumber);
+    // A negative row index carries a colour row; otherwise the printed row of that
+    // index is made from the last colour row. True on an error.
+    bool printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3, const uint8_t* c4, int32_t count,
+                  int32_t rowIndex);
+    // A row of the two-bitmap job: six ink amounts per pixel from two scanlines.
+    bool printInkRow(const uint8_t* first, const uint8_t* second, int32_t count);
+    void endPage();
+    void startCut();
+    void printVector(int32_t flags, double x, double y);
+    void endCut();
+    void endDoc();
+    void closePrinter();
+    void finalize();
+    int32_t status() const { return services_.status.state(); }
+
+    void insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L, int32_t a, int32_t b);
+
+    // The bitmap job: prints a 32-bit copy of `bitmap` (channels by byte position)
+    // at the resolution `pointX` x `pointY` pixels per inch. True when the job ended
+    // after a failure the person answered with Abort.
+    bool ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, double gamma,
+                   std::string_view jobName, std::string_view documentName);
+    // The two-bitmap job of ink amounts (input mode 5).
+    bool ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
+                       std::string_view jobName, std::string_view documentName);
+
+    TPrintEngine* engine() { return engine_.get(); }
+    const ColourLookupTable& lookupTable() const { return table_; }
+    const RowSeparator& inkRows() const { return separator_; }
+    int32_t previewWidth() const { return previewWidth_; }
+    int32_t previewArea() const { return previewArea_; }
+
+private:
+    TPrintEngine& requireEngine();
+    LookupTableContext lookupContext();
+    void refreshStatus();
+    void forceRefresh() { deadline_ = services_.clock.tickCount(); }
+    bool askContinue();
+    template <typename ColourRow>
+    bool runBitmapJob(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
+                      std::string_view jobName, std::string_view documentName, ColourRow&& colourRow);
+
+    PrintJobServices services_;
+    std::unique_ptr<TPrintEngine> engine_;
+    ColourLookupTable table_;
+    RowSeparator separator_;
+    std::vector<int32_t> sourceColumn_;  // per printed dot, the ink-row pixel it shows
+    std::vector<uint8_t> previewPlanes_;
+    int32_t previewWidth_ = 0, previewArea_ = 0, lastPreviewRow_ = -1;
+    uint32_t deadline_ = 0;
+};
+
+}  // namespace vz

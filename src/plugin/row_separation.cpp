@@ -1,0 +1,122 @@
+#include "plugin/row_separation.h"
+
+#include <algorithm>
+
+#include "colour/colour_engine.h"
+#include "plugin/ink_separation.h"
+
+namespace vz {
+
+namespace {
+
+// The node of a channel value with the carry of the previous pixel: values up to
+// 254 keep x mod 4 for the next pixel and take node x div 4, so a flat area
+// between two nodes alternates between them in the right proportion; 255 and
+// above take node 64 and pass nothing on.
+inline int32_t gridStep(int32_t value, int32_t& carry) {
+    int32_t x = value + carry;
+    int32_t code = x > 254 ? 256 : x;
+    carry = code & 3;
+    return code >> 2;
+}
+
+inline int32_t gridIndex(int32_t value) { return value > 254 ? 64 : value >> 2; }
+
+void writeInks(uint8_t* rows, std::size_t stride, int32_t planes, int32_t x, const InkValues& inks) {
+    for (int32_t p = 0; p < planes; ++p) rows[std::size_t(p) * stride + std::size_t(x)] = rowInkValue(inks, planes, p);
+}
+
+}  // namespace
+
+void RowSeparator::allocate(int32_t width, int32_t planes) {
+    width_ = std::max(width, 0);
+    planes_ = std::max(planes, 0);
+    rows_.assign(std::size_t(planes_) * stride(), 255);
+}
+
+void RowSeparator::free() {
+    rows_.clear();
+    rows_.shrink_to_fit();
+    width_ = planes_ = 0;
+}
+
+template <int Planes>
+void RowSeparator::separateTableUnrolled(bool rgb, const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
+                                         const ColourLookupTable& table) {
+    const uint8_t* src[Planes];
+    uint8_t* dst[Planes];
+    for (int p = 0; p < Planes; ++p) src[p] = table.plane(p), dst[p] = inkRow(p);
+    int32_t si = 0, sj = 0, sk = 0;
+    for (int32_t x = 0; x < n; ++x) {
+        int32_t node;
+        if (rgb) node = gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk);
+        else node = gridIndex(ci[x]) * 4225 + gridIndex(cj[x]) * 65 + gridIndex(ck[x]);
+        for (int p = 0; p < Planes; ++p) dst[p][x] = src[p][node];
+    }
+}
+
+void RowSeparator::separateTable(bool rgb, const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
+                                 const ColourLookupTable& table) {
+    int32_t planes = std::min(planes_, table.planeCount());
+    switch (planes) {
+        case 4: return separateTableUnrolled<4>(rgb, ci, cj, ck, n, table);
+        case 6: return separateTableUnrolled<6>(rgb, ci, cj, ck, n, table);
+        case 8: return separateTableUnrolled<8>(rgb, ci, cj, ck, n, table);
+        default: break;
+    }
+    int32_t si = 0, sj = 0, sk = 0;
+    for (int32_t x = 0; x < n; ++x) {
+        int32_t node = rgb ? gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk)
+                           : gridIndex(ci[x]) * 4225 + gridIndex(cj[x]) * 65 + gridIndex(ck[x]);
+        for (int32_t p = 0; p < planes; ++p) inkRow(p)[x] = table.plane(p)[node];
+    }
+}
+
+void RowSeparator::separate(int32_t inputMode, const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
+                            const uint8_t* c4, int32_t count, const ColourLookupTable& table,
+                            const ColourEngine& engine) {
+    int32_t n = std::min(count, width_);
+    if (n <= 0) return;
+    if (inputMode == 5) {
+        for (int32_t x = 0; x < n; ++x)
+            writeInks(rows_.data(), stride(), planes_, x, separateCmyk(engine, c1[x], c2[x], c3[x], c4 ? c4[x] : 0));
+        return;
+    }
+    if (!table.built()) return;
+    if (inputMode == 2) separateTable(false, c1, c2, c3, n, table);
+    else separateTable(true, c3, c2, c1, n, table);
+}
+
+void RowSeparator::separateTwoBitmaps(const uint8_t* first, const uint8_t* second, int32_t count,
+                                      const ColourEngine& engine) {
+    int32_t n = std::min(count, width_);
+    for (int32_t x = 0; x < n; ++x) {
+        const uint8_t* a = first + 3 * x;
+        const uint8_t* b = second + 3 * x;
+        writeInks(rows_.data(), stride(), planes_, x, separateDirect(engine, a[0], a[1], a[2], b[0], b[1], b[2]));
+    }
+}
+
+void insertSpotColor(ColourLookupTable& table, LookupTableContext& c, int32_t red, int32_t green, int32_t blue,
+                     int32_t radius, int32_t L, int32_t a, int32_t b) {
+    if (!table.built()) return;
+    c.engine.LoadProfile(c.state.profileName(), true, 0.0);
+    GmaRecord gma = c.state.gma();
+    const bool disabled = gma.disabled;
+    gma.disabled = true;  // a spot colour is printed as it is, not mapped
+    c.engine.SetWorkingGma(gma);
+    InkValues inks = separateWithProfile(c.engine, L, a, b, true);
+    const int32_t planes = table.planeCount();
+    radius = std::max(radius, 0);
+    for (int32_t x = std::max(0, red - radius); x <= std::min(255, red + radius); ++x)
+        for (int32_t y = std::max(0, green - radius); y <= std::min(255, green + radius); ++y)
+            for (int32_t z = std::max(0, blue - radius); z <= std::min(255, blue + radius); ++z) {
+                int32_t node = ((x + 2) / 4) * 4225 + ((y + 2) / 4) * 65 + (z + 2) / 4;
+                for (int32_t p = 0; p < planes; ++p) table.plane(p)[node] = tableNodeValue(inks, planes, p);
+            }
+    gma.disabled = disabled;
+    c.engine.SetWorkingGma(gma);
+    c.engine.LoadProfile(c.state.profileName(), false, 0.0);
+}
+
+}  // namespace vz
