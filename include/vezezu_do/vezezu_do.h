@@ -23,6 +23,29 @@ enum {
     VZ_SHORT_STRING_SIZE = 256
 };
 
+/* Where a host finds the fields of the settings block and of the job status
+ * record it may read or change (little-endian int32 unless noted). */
+enum {
+    VZ_DS_PROFILE_NAME = 27,    /* short string, 256 bytes */
+    VZ_DS_SCREEN_MODE = 1880,
+    VZ_DS_NOISE_LEVEL = 1884,
+    VZ_DS_RESOLUTION_X = 1952,
+    VZ_DS_RESOLUTION_Y = 1956,
+    VZ_DS_INK_SET = 1960,
+    VZ_DS_DOT_STYLE = 1964,
+    VZ_DS_PASSES = 1968,
+    VZ_DS_PRINTER_INDEX = 1972,
+    VZ_DS_OUTPUT_FILE = 1976,   /* short string, 256 bytes */
+    VZ_JS_STATE = 0,
+    VZ_JS_BYTES_SENT = 268,
+    VZ_JS_CURRENT_ROW = 272,
+    VZ_JS_STATUS_TEXT = 276,    /* short string, 256 bytes */
+    VZ_JS_PRINT_WIDTH = 556,
+    VZ_JS_PRINT_HEIGHT = 560,
+    VZ_JS_LUT_PLANES = 576,
+    VZ_JS_BITS_PER_PIXEL = 592
+};
+
 /* A bitmap as host and plug-in exchange it. Rows run from the top; each row
  * holds `width` pixels of bitsPerPixel / 8 bytes in blue, green, red (and
  * alpha) order, and rows lie `stride` bytes apart. */

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/byte_io.h"
 #include "platform/short_string.h"
 
 namespace riphost {
@@ -104,6 +105,21 @@ bool HostSession::offerSettingsBlock(const std::vector<uint8_t>& block) {
     driver().setData(block.data(), static_cast<int32_t>(block.size()));
     std::vector<uint8_t> now = settingsBlock();
     return block.size() <= now.size() && std::equal(block.begin(), block.end(), now.begin());
+}
+
+void HostSession::setBlockInt32(int offset, int32_t value) {
+    std::vector<uint8_t> block = settingsBlock();
+    if (offset < 0 || std::size_t(offset) + 4 > block.size()) throw HostError("settings field out of the block");
+    vz::writeI32(&block[std::size_t(offset)], value);
+    driver().setData(block.data(), static_cast<int32_t>(block.size()));
+}
+
+const uint8_t* HostSession::jobStatus() {
+    requireExport(reinterpret_cast<const void*>(driver().getSettings), "Get_Plugin_Settings");
+    std::vector<uint8_t> copy(VZ_JOB_STATUS_SIZE);
+    const void* own = driver().getSettings(copy.data());
+    if (own == nullptr) throw HostError("the driver gives no job status");
+    return static_cast<const uint8_t*>(own);
 }
 
 void HostSession::keepSettingsBlock() {

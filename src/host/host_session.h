@@ -40,6 +40,11 @@ public:
     bool offerSettingsBlock(const std::vector<uint8_t>& block);
     // Fetches the driver's block and stores it as the host's copy.
     void keepSettingsBlock();
+    // Changes one 32-bit field of the driver's block for this run.
+    void setBlockInt32(int offset, int32_t value);
+    // The driver's own job status record, refreshed from the settings now; read it
+    // during the job without asking again (asking resets its progress).
+    const uint8_t* jobStatus();
 
 private:
     DriverLibrary library_;

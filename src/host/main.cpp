@@ -8,9 +8,13 @@
 
 #include "host/data_type_names.h"
 #include "host/host_session.h"
+#include "host/print_command.h"
 #include "host/stream_preview.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_io.h"
+#include "platform/cache_files.h"
+#include "platform/folders.h"
+#include "platform/spooler.h"
 #include "platform/short_string.h"
 
 namespace {
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     std::string driverPath = riphost::defaultDriverPath().string();
     app.add_option("--driver", driverPath, "driver library to load")->capture_default_str();
+    bool noGui = false;
+    app.add_flag("--no-gui", noGui, "no windows: questions take their safe answer, texts go to standard error");
 
     CLI::App* info = app.add_subcommand("info", "print the printer description");
     std::string getCode, setCode, setValue;
@@ -100,6 +106,24 @@ int main(int argc, char** argv) {
     preview->add_option("--bits", previewOptions.bitsPerDot, "bits per dot of the job (2 for variable dots)")->capture_default_str()->check(CLI::IsMember({1, 2}));
     preview->add_option("--ink-set", previewOptions.inkSet, "ink set of the job (default: by plane count)");
 
+    riphost::PrintOptions print;
+    std::string widthText, heightText, dpiText, inkSetText, screenText, dotText;
+    CLI::App* printCommand = app.add_subcommand("print", "print a PNG, TIFF or JPEG picture");
+    printCommand->add_option("IMAGE", print.image, "picture to print")->required();
+    printCommand->add_option("--width", widthText, "print width: 1320mm, 132cm, 52in (a plain number is mm)");
+    printCommand->add_option("--height", heightText, "print height (without --width/--height: the picture's resolution)");
+    printCommand->add_option("--profile", print.profile, "profile file, or a name in the Profiles folder");
+    printCommand->add_option("--ink-set", inkSetText, "CMYK, CMYK_OrGr, CMYK_LCLM, CMYK_OrGr_LCLM, CMYK_LCLM_MCMM or 0..5");
+    printCommand->add_option("--dpi", dpiText, "resolution: 720 or 720x360");
+    printCommand->add_option("--passes", print.passes, "print passes")->check(CLI::Range(1, 64));
+    printCommand->add_option("--screen", screenText, "diffusion, ordered, finedither, clustered, custom, multi or a mode number");
+    printCommand->add_option("--dot", dotText, "dot style N, K4, K5, V1, V2, V3");
+    auto* outOption = printCommand->add_option("--out", print.outFile, "write the print stream to this file");
+    printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
+    printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
+    CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -109,7 +133,44 @@ int main(int argc, char** argv) {
 
     try {
         if (*preview) return previewStream(streamFile, pngFile, previewOptions);
+        if (*flushCache) {
+            int count = vz::flushLookupTableCache(vz::Folders::fromSystem().cacheFolder);
+            std::printf("%d cached LUT files where deleted.\n", count);
+            return 0;
+        }
+        if (*queues) {
+            vz::CupsSpooler spooler;
+            std::vector<vz::PrinterEntry> list = spooler.printers();
+            std::optional<vz::PrinterEntry> fallback = spooler.printerAt(-1);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                std::printf("%zu  %s%s\n", i, list[i].deviceName.c_str(),
+                            fallback && fallback->deviceName == list[i].deviceName ? "  (default)" : "");
+            if (list.empty()) std::printf("no print queues\n");
+            return 0;
+        }
+        if (*printCommand) {
+            auto length = [](const std::string& text, const char* what) {
+                std::optional<double> mm = riphost::parseLengthMm(text);
+                if (!mm) throw HostError(std::string("bad ") + what + " \"" + text + "\" (try 1320mm or 52in)");
+                return mm;
+            };
+            if (!widthText.empty()) print.widthMm = length(widthText, "width");
+            if (!heightText.empty()) print.heightMm = length(heightText, "height");
+            if (!dpiText.empty()) {
+                int32_t x = 0, y = 0;
+                if (!riphost::parseResolution(dpiText, x, y)) throw HostError("bad resolution \"" + dpiText + "\" (try 720 or 720x360)");
+                print.dpiX = x, print.dpiY = y;
+            }
+            if (!inkSetText.empty() && !(print.inkSet = riphost::parseInkSet(inkSetText)))
+                throw HostError("unknown ink set \"" + inkSetText + "\"");
+            if (!screenText.empty() && !(print.screenMode = riphost::parseScreenMode(screenText)))
+                throw HostError("unknown screen \"" + screenText + "\"");
+            if (!dotText.empty() && !(print.dotStyle = riphost::parseDotStyle(dotText)))
+                throw HostError("unknown dot style \"" + dotText + "\"");
+        }
+        if (noGui) ::setenv("VEZEZU_DO_HEADLESS", "1", 1);
         HostSession session(driverPath);
+        if (*printCommand) return riphost::runPrint(session, print);
         if (*info) {
             printInfo(session);
         } else if (*get) {

@@ -1,6 +1,5 @@
 #include "plugin/colour_lookup_table.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "colour/colour_engine.h"
@@ -46,24 +45,6 @@ uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverStat
     for (int i = 0; i < BlackGenerationSettings::kSize; ++i)
         h = b[std::size_t(driver_state_layout::kBlackGeneration + i)] + 131u * h;
     return h;
-}
-
-std::string lookupTableCacheName(uint32_t key) {
-    char name[32];
-    std::snprintf(name, sizeof name, "~KW#%08X.tmp", unsigned(key));
-    return name;
-}
-
-int32_t flushLookupTableCache(const std::filesystem::path& folder) {
-    std::error_code ec;
-    int32_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("~KW#", 0) == 0 && name.size() >= 8 && name.ends_with(".tmp") &&
-            std::filesystem::remove(entry.path(), ec))
-            ++count;
-    }
-    return count;
 }
 
 void ColourLookupTable::free() {

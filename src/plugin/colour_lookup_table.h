@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cache_files.h"
 #include "plugin/driver_state.h"
 #include "plugin/job_switches.h"
 #include "platform/user_interaction.h"
@@ -61,9 +62,5 @@ private:
 // The 32-bit key of everything that decides the table: input mode, plane count,
 // the stored profile name, the gamut-mapping record and the black generation.
 uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state);
-// "~KW#" + the key as 8 upper-case hexadecimal digits + ".tmp".
-std::string lookupTableCacheName(uint32_t key);
-// Deletes every cached table in `folder`; returns how many went.
-int32_t flushLookupTableCache(const std::filesystem::path& folder);
 
 }  // namespace vz

@@ -11,6 +11,7 @@
 
 #include "colour/black_generation_settings.h"
 #include "colour/gma_record.h"
+#include "vezezu_do/vezezu_do.h"
 
 namespace vz {
 
@@ -45,6 +46,12 @@ static_assert(kGmaDisabled == 1872);
 static_assert(kScreenAngles + 8 * 8 == kResolutionX);
 static_assert(kOutputFile + kOutputFileField == kMediaWidth);
 static_assert(kMediaLength + 4 == kBlockSize);
+// The public header tells hosts the same places.
+static_assert(kProfileName == VZ_DS_PROFILE_NAME && kScreenMode == VZ_DS_SCREEN_MODE &&
+              kNoiseLevel == VZ_DS_NOISE_LEVEL && kResolutionX == VZ_DS_RESOLUTION_X &&
+              kResolutionY == VZ_DS_RESOLUTION_Y && kInkSet == VZ_DS_INK_SET && kDotStyle == VZ_DS_DOT_STYLE &&
+              kPasses == VZ_DS_PASSES && kPrinterIndex == VZ_DS_PRINTER_INDEX && kOutputFile == VZ_DS_OUTPUT_FILE &&
+              kBlockSize == VZ_DRIVER_STATE_SIZE);
 }  // namespace driver_state_layout
 
 inline constexpr std::string_view kDriverSignature = "Vezezu_DO";

@@ -52,6 +52,10 @@ static_assert(kStatusText + kStatusTextField == kResolutionX);
 static_assert(kSourceWidth + 20 == 568);
 static_assert(kScreenAngles + 64 == kPageCount);
 static_assert(kOutputFile + kOutputFileField == kTail && kTail + 4 == kRecordSize);
+static_assert(kState == VZ_JS_STATE && kBytesSent == VZ_JS_BYTES_SENT && kCurrentRow == VZ_JS_CURRENT_ROW &&
+              kStatusText == VZ_JS_STATUS_TEXT && kPrintWidth == VZ_JS_PRINT_WIDTH &&
+              kPrintHeight == VZ_JS_PRINT_HEIGHT && kLutPlanes == VZ_JS_LUT_PLANES &&
+              kBitsPerPixel == VZ_JS_BITS_PER_PIXEL && kRecordSize == VZ_JOB_STATUS_SIZE);
 }  // namespace job_status_layout
 
 class JobStatus {
