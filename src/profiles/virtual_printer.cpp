@@ -300,8 +300,15 @@ std::string formatCgatsTi3(VirtualInkSet set, std::span<const SwatchLine> swatch
     for (std::size_t i = 0; i < swatches.size(); ++i) {
         const SwatchLine& s = swatches[i];
         out += std::to_string(i + 1);
-        for (const auto& [letter, plane] : channels) out += " " + formatFixed(s.inks[plane] * 100.0 / 255.0, 4);
-        for (double v : {s.measured.l, s.measured.a, s.measured.b}) out += " " + formatFixed(v, 4);
+        // Appended piecewise: g++ 12 at -O2 warns falsely (-Wrestrict) on " " + string.
+        for (const auto& [letter, plane] : channels) {
+            out += ' ';
+            out += formatFixed(s.inks[plane] * 100.0 / 255.0, 4);
+        }
+        for (double v : {s.measured.l, s.measured.a, s.measured.b}) {
+            out += ' ';
+            out += formatFixed(v, 4);
+        }
         out += "\n";
     }
     out += "END_DATA\n";
