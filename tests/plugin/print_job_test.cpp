@@ -1,0 +1,240 @@
+#include <fstream>
+
+#include "colour/device_lut.h"
+#include "platform/bitmap.h"
+#include "platform/byte_io.h"
+#include "plugin/ink_separation.h"
+#include "plugin/plugin_fixture.h"
+
+namespace vz {
+namespace {
+
+struct PrintJobFixture : test::PluginFixture {
+    std::string out;
+    void SetUp() override {
+        plugin->initialize(0);
+        out = (dir / "job.prn").string();
+        plugin->state().setOutputFile(out);
+    }
+    PrintJob& job() { return plugin->job(); }
+    // The bytes of the last document the job sent (the spooler keeps them).
+    std::vector<uint8_t> stream() { return spooler.documents.empty() ? std::vector<uint8_t>{} : spooler.documents.back().bytes; }
+    int cachedTables() {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "cache"))
+            n += e.path().filename().string().rfind("~KW#", 0) == 0;
+        return n;
+    }
+    static int countOf(const std::vector<uint8_t>& bytes, std::string_view what) {
+        int n = 0;
+        for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), what.begin(), what.end())) != bytes.end(); ++it) ++n;
+        return n;
+    }
+    // A whole job of `rows` printed rows from one flat RGB colour row.
+    bool printFlat(int width, int rows, uint8_t r, uint8_t g, uint8_t b, int printWidth = 40) {
+        std::vector<uint8_t> blue(width, b), green(width, g), red(width, r), spare(width, 0);
+        if (job().prepare(width, rows, printWidth, rows, 1, "flat")) return true;
+        if (job().openPrinter() != 0) return true;
+        bool failed = job().startDoc("flat");
+        job().startPage(1);
+        for (int y = 0; y < rows && !failed; ++y) {
+            job().printRow(blue.data(), green.data(), red.data(), spare.data(), width, -1);
+            failed = job().printRow(blue.data(), green.data(), red.data(), spare.data(), width, y);
+        }
+        job().endPage();
+        job().endDoc();
+        job().closePrinter();
+        return failed;
+    }
+};
+
+TEST_F(PrintJobFixture, AJobWritesHeaderRowsAndFooterAndEndsClosed) {
+    EXPECT_FALSE(printFlat(10, 5, 0, 0, 0));
+    std::vector<uint8_t> s = stream();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(countOf(s, "\x1b*r42S"), 1);  // raster width 40 + 2
+    EXPECT_EQ(countOf(s, "\x1b*r7T"), 1);
+    EXPECT_EQ(countOf(s, "\x1b*b"), 1 + 5 * 4);  // the compression method, then 4 planes a row
+    EXPECT_EQ(countOf(s, "@PJL RESET"), 1);
+    EXPECT_EQ(job().status(), 1);
+    EXPECT_EQ(plugin->jobStatus().statusText(), "Finalizing Printjob...");
+    EXPECT_EQ(plugin->jobStatus().bytesSent(), int32_t(s.size()));
+    // The no-profile warning went to the person, once.
+    EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(),
+                         "No Profile selected!\rYou will not obtain correct results."),
+              1);
+    job().finalize();
+    // A new job starts with the state running again.
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "again"));
+    EXPECT_EQ(job().status(), 0);
+}
+
+TEST_F(PrintJobFixture, DebugModesAndImpossibleSizes) {
+    plugin->switches().debugPrintMode = 1;
+    EXPECT_FALSE(printFlat(10, 5, 0, 0, 0));
+    std::vector<uint8_t> s = stream();
+    EXPECT_EQ(countOf(s, "\x1b*b"), 1);  // header (with its compression method) and footer, no rows
+    EXPECT_EQ(countOf(s, "@PJL RESET"), 1);
+    plugin->switches().debugPrintMode = 2;
+    EXPECT_FALSE(printFlat(10, 5, 0, 0, 0));
+    EXPECT_EQ(countOf(stream(), "\x1b*b"), 1);  // only the compression method
+    plugin->switches().debugPrintMode = 0;
+
+    EXPECT_TRUE(printFlat(10, 3, 0, 0, 0, 1));  // one dot wide: every printed row fails
+    EXPECT_TRUE(job().prepare(10, 0, 20, 20, 1, "no height"));
+    EXPECT_TRUE(job().printRow(nullptr, nullptr, nullptr, nullptr, 0, 0));  // rows before a job
+}
+
+TEST_F(PrintJobFixture, WriteFailuresAreReportedPerRow) {
+    spooler.failWritesAfter = 100;
+    EXPECT_FALSE(job().prepare(10, 5, 40, 5, 1, "x"));
+    ASSERT_EQ(job().openPrinter(), 0);
+    job().startDoc("x");
+    job().startPage(1);
+    std::vector<uint8_t> black(10, 0);
+    job().printRow(black.data(), black.data(), black.data(), black.data(), 10, -1);
+    bool failed = false;
+    for (int y = 0; y < 5 && !failed; ++y) failed = job().printRow(black.data(), black.data(), black.data(), black.data(), 10, y);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(plugin->jobStatus().statusText(), "Print Error Detected!");
+    job().closePrinter();
+
+    spooler.failWritesAfter = -1;
+    spooler.failStartDocument = true;
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "x"));
+    EXPECT_EQ(job().openPrinter(), 1);
+    EXPECT_NE(ui.messages.back().find("Cant Open Printer!\r\r"), std::string::npos);
+}
+
+TEST_F(PrintJobFixture, LookupTablesAreCachedByWhatDecidesThem) {
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "a"));
+    ASSERT_TRUE(job().lookupTable().built());
+    EXPECT_FALSE(job().lookupTable().loadedFromCache());
+    std::filesystem::path file = job().lookupTable().cacheFile();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(file.parent_path(), dir / "cache");
+    EXPECT_EQ(std::filesystem::file_size(file), 4u * 274625u);
+    EXPECT_EQ(file.filename().string(), lookupTableCacheName(lookupTableCacheKey(1, 4, plugin->state())));
+
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "b"));
+    EXPECT_TRUE(job().lookupTable().loadedFromCache());
+    // Noise and resolution do not enter the key; the gamut mapping and black generation do.
+    uint32_t key = lookupTableCacheKey(1, 4, plugin->state());
+    plugin->state().setNoiseLevel(30);
+    plugin->state().setResolutionX(540);
+    EXPECT_EQ(lookupTableCacheKey(1, 4, plugin->state()), key);
+    BlackGenerationSettings bg = plugin->state().blackGeneration();
+    bg.inkLimit = 700;
+    plugin->state().setBlackGeneration(bg);
+    EXPECT_NE(lookupTableCacheKey(1, 4, plugin->state()), key);
+    EXPECT_NE(lookupTableCacheKey(2, 4, plugin->state()), lookupTableCacheKey(1, 4, plugin->state()));
+
+    // A cache file cut short is built again, not used.
+    bg.inkLimit = 1020;
+    plugin->state().setBlackGeneration(bg);
+    std::filesystem::resize_file(file, 1000);
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "c"));
+    EXPECT_FALSE(job().lookupTable().loadedFromCache());
+    EXPECT_EQ(std::filesystem::file_size(file), 4u * 274625u);
+
+    // Switched off: always built, nothing written. CMYK rows need no table.
+    plugin->switches().disableLutCache = true;
+    EXPECT_EQ(flushLookupTableCache(dir / "cache"), 1);
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "d"));
+    EXPECT_FALSE(job().lookupTable().loadedFromCache());
+    EXPECT_EQ(cachedTables(), 0);
+    plugin->switches().disableLutCache = false;
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 5, "cmyk"));
+    EXPECT_FALSE(job().lookupTable().built());
+    EXPECT_EQ(cachedTables(), 0);
+}
+
+TEST_F(PrintJobFixture, ACachedTableOlderThanItsProfileIsBuiltAgain) {
+    std::filesystem::create_directories(dir / "host" / "Profiles");
+    std::filesystem::path profile = dir / "host" / "Profiles" / "Vinyl.icc";
+    std::ofstream(profile) << "[Profile Info]\n";
+    plugin->state().setProfileName(profile.string());
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "a"));
+    std::filesystem::path file = job().lookupTable().cacheFile();
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "b"));
+    EXPECT_TRUE(job().lookupTable().loadedFromCache());
+    std::filesystem::last_write_time(profile, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "c"));
+    EXPECT_FALSE(job().lookupTable().loadedFromCache());
+}
+
+TEST_F(PrintJobFixture, RowsAreSeparatedThroughTheTableAndTheControlByte) {
+    ASSERT_FALSE(job().prepare(6, 2, 12, 2, 1, "rgb"));
+    const ColourLookupTable& table = job().lookupTable();
+    auto node = [&](int i, int j, int k) { return table.plane(0)[i * 4225 + j * 65 + k]; };
+    std::vector<uint8_t> two(6, 2), full(6, 255), almost(6, 254), spare(6, 0);
+    // A flat 2 alternates between nodes 0 and 1 (carry 2, then 2 + 2 = 4).
+    job().printRow(two.data(), two.data(), two.data(), spare.data(), 6, -1);
+    const uint8_t* black = job().inkRows().inkRow(0);
+    EXPECT_EQ(black[0], node(0, 0, 0));
+    EXPECT_EQ(black[1], node(1, 1, 1));
+    EXPECT_EQ(black[2], node(0, 0, 0));
+    job().printRow(almost.data(), full.data(), full.data(), spare.data(), 6, -1);
+    EXPECT_EQ(job().inkRows().inkRow(0)[0], node(64, 64, 63));
+    // Without a profile pure red is magenta and yellow, and white is no ink.
+    EXPECT_EQ(table.plane(1)[64 * 4225], 255);
+    EXPECT_EQ(table.plane(2)[64 * 4225], 0);
+    EXPECT_EQ(table.plane(3)[64 * 4225], 0);
+    EXPECT_EQ(table.plane(0)[64 * 4225 + 64 * 65 + 64], 255);
+
+    // CMYK rows with their control byte.
+    ASSERT_FALSE(job().prepare(4, 1, 8, 1, 5, "cmyk"));
+    std::vector<uint8_t> c1{0, 200, 10, 30}, c2{0, 100, 20, 40}, c3{0, 50, 90, 50}, z{0, 1, 18, 64};
+    plugin->colourEngine().blackGeneration().inkLimit = 1020;
+    job().printRow(c1.data(), c2.data(), c3.data(), z.data(), 4, -1);
+    auto ink = [&](int plane, int x) { return int(job().inkRows().inkRow(plane)[x]); };
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(ink(p, 0), 255) << p;  // nothing, nothing printed
+    EXPECT_EQ(ink(0, 1), 55);                                    // black only
+    EXPECT_EQ(ink(1, 1), 255);
+    EXPECT_EQ(ink(1, 2), 245);  // control 18: c1 to cyan (c2 to orange, not a plane of CMYK)
+    EXPECT_EQ(ink(0, 2), 255);
+    EXPECT_EQ(ink(0, 3), 225);  // control 64: mask 7, c1 to black, c2 to cyan, c3 to magenta
+    EXPECT_EQ(ink(1, 3), 215);
+    EXPECT_EQ(ink(2, 3), 205);
+    EXPECT_EQ(ink(3, 3), 255);
+    EXPECT_EQ(controlByteMasks()[0], 7);
+    EXPECT_EQ(controlByteMasks()[55], 224);
+    EXPECT_EQ(controlByteMasks()[56], 0);
+}
+
+TEST_F(PrintJobFixture, SpotColoursReplaceTheirNodes) {
+    std::filesystem::create_directories(dir / "host" / "Profiles");
+    DeviceLut lut;
+    lut.setNode(0, 0, 0, {0, 0, 0, 0, 0, 0});  // the table is never asked here: a flat table of zeros
+    lut.write(dir / "host" / "Profiles" / "Flat.LUT");
+    std::ofstream(dir / "host" / "Profiles" / "Flat.icc") << "[Profile Info]\n";
+    plugin->state().setProfileName("Flat.icc");
+    ASSERT_FALSE(job().prepare(4, 4, 8, 4, 1, "spot"));
+    ColourLookupTable& table = const_cast<ColourLookupTable&>(job().lookupTable());
+    std::fill(table.plane(0), table.plane(0) + kLookupNodes, uint8_t(7));
+    job().insertSpotColor(255, 0, 128, 0, 50, 0, 0);
+    int changed = 0;
+    for (int n = 0; n < kLookupNodes; ++n) changed += table.plane(0)[n] != 7;
+    EXPECT_EQ(changed, 1);
+    EXPECT_NE(table.plane(0)[64 * 4225 + 0 * 65 + 32], 7);
+}
+
+TEST_F(PrintJobFixture, BitmapJobsPrintThroughTheSameCalls) {
+    Bitmap picture(5, 1000, 24);
+    EXPECT_FALSE(plugin->ripBitmap(picture.raw(), 1, 0, 100, true, "none", "none"));  // a zero resolution prints nothing
+    EXPECT_TRUE(spooler.documents.empty());
+    // 1000 rows at 360 pixels per inch printed at 720 dpi: 2000 printed rows.
+    EXPECT_FALSE(plugin->ripBitmap(picture.raw(), 1, 360, 360, true, "job", "doc"));
+    std::vector<uint8_t> s = stream();
+    EXPECT_EQ(countOf(s, "\x1b*r2002T"), 1);
+    EXPECT_EQ(countOf(s, "\x1b*r12S"), 1);
+    EXPECT_FALSE(plugin->state().gma().disabled);  // put back as it was
+
+    Bitmap inks(3, 2, 24), more(3, 2, 24);
+    std::fill(inks.row(0), inks.row(0) + 9, uint8_t(255));
+    EXPECT_FALSE(job().ripInkBitmaps(inks.raw(), more.raw(), 72, 72, "inks", "inks"));
+    EXPECT_EQ(countOf(stream(), "\x1b*r32S"), 1);  // 3 pixels at 72 -> 30 dots
+}
+
+}  // namespace
+}  // namespace vz
