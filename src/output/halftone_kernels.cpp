@@ -7,35 +7,213 @@ namespace vz {
 
 namespace {
 
-// One error-diffusion pass in the direction `step` (+1 or -1), starting at dot
-// `x` with error index `e`. Returns the error index after the row.
+// Selections on the error-diffusion carry path. Their conditions go either way
+// at random, so they must be conditional moves, which the compiler does not
+// always choose by itself; elsewhere the plain expressions.
+
+// `below` when a < b, else `otherwise`.
+inline int64_t pickIfLess(int64_t a, int64_t b, int64_t below, int64_t otherwise) {
+#if defined(__x86_64__)
+    asm("cmpq %[b], %[a]\n\tcmovlq %[below], %[r]"
+        : [r] "+r"(otherwise)
+        : [a] "r"(a), [b] "r"(b), [below] "r"(below)
+        : "cc");
+    return otherwise;
+#else
+    return a < b ? below : otherwise;
+#endif
+}
+
+// With v = 0, a, b and c become the values kept for them.
+inline void keepIfZero(int32_t v, int32_t& a, int32_t keepA, int32_t& b, int32_t keepB, int32_t& c, int32_t keepC) {
+#if defined(__x86_64__)
+    asm("testl %[v], %[v]\n\t"
+        "cmovzl %[ka], %[a]\n\t"
+        "cmovzl %[kb], %[b]\n\t"
+        "cmovzl %[kc], %[c]"
+        : [a] "+r"(a), [b] "+r"(b), [c] "+r"(c)
+        : [v] "r"(v), [ka] "r"(keepA), [kb] "r"(keepB), [kc] "r"(keepC)
+        : "cc");
+#else
+    if (v == 0) {
+        a = keepA;
+        b = keepB;
+        c = keepC;
+    }
+#endif
+}
+
+// v held to low..high (low <= high), both comparisons made on v itself.
+inline int64_t clampTo(int64_t v, int64_t low, int64_t high) {
+#if defined(__x86_64__)
+    int64_t r;
+    asm("cmpq %[low], %[v]\n\t"
+        "movq %[v], %[r]\n\t"
+        "cmovlq %[low], %[r]\n\t"
+        "cmpq %[high], %[v]\n\t"
+        "cmovgq %[high], %[r]"
+        : [r] "=&r"(r)
+        : [v] "r"(v), [low] "r"(low), [high] "r"(high)
+        : "cc");
+    return r;
+#else
+    return v < low ? low : v > high ? high : v;
+#endif
+}
+
+// The error row as the definition reads it, a dot at a time; for level tables
+// whose values lie outside 0..255, which the fast pass below does not cover.
 template <int step>
-int32_t diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x,
-                int32_t e, uint8_t counter) {
+void diffusePlain(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x,
+                  int32_t e, uint8_t counter) {
     const LevelSet& set = tables.current();
-    const int32_t* quant = set.Quant.data();
-    const int32_t* code = set.Code.data();
-    const int32_t* noise = tables.noise().data();
     int32_t carry = 0, s1 = 0, s2 = 0;
     for (int32_t k = 0; k < width; ++k, x += step, e += step) {
-        const int32_t above = errorRow[e];
-        const int32_t t = (carry + above + 8) / 16;  // truncates towards zero
+        const int32_t t = (carry + errorRow[e] + 8) / 16;
         int32_t v = std::clamp(t + int32_t(data[x]), 0, 255);
         ++counter;
-        v = std::clamp(v + noise[counter], 0, 255);
-        data[x] = uint8_t(code[v]);
-        const int32_t err = v - quant[v];
-        // Without error the sums in flight stay where they are; chosen without a
-        // branch, as the carry (7 x 0) is.
-        const bool moved = err != 0;
-        errorRow[e] = moved ? s1 + 3 * err : above;
-        const int32_t nextS1 = s2 + 5 * err;
-        s1 = moved ? nextS1 : s1;
-        s2 = moved ? err : s2;
+        v = std::clamp(v + tables.noise()[counter], 0, 255);
+        data[x] = uint8_t(set.Code[std::size_t(v)]);
+        const int32_t err = v - set.Quant[std::size_t(v)];
         carry = 7 * err;
+        if (err != 0) {
+            errorRow[e] = s1 + 3 * err;
+            s1 = s2 + 5 * err;
+            s2 = err;
+        }
     }
     errorRow[e] = s1;
-    return e;
+}
+
+// The error-diffusion tables of one level set, in units of 1/64 so that a value
+// v is the byte offset of its record: for each v (and 256 for the row start,
+// with no carry), sixteen pairs, one per remainder r = (above + 8) mod 16 of the
+// sum from the row above, of floor and ceiling of (7 x err(v) + r) / 16, times 64.
+constexpr int32_t kStart = 256;
+constexpr int32_t kValues = 257;
+constexpr int32_t kScale = 64;
+struct Sixteenths {
+    int16_t floor, ceil;
+};
+struct alignas(64) CarryRecord {
+    Sixteenths byRemainder[16];
+};
+static_assert(sizeof(CarryRecord) == kScale);
+
+// The two 16-bit halves at `row` + `offset` inside `records`, read with the
+// offset (the carried value) added in the load itself; the row is known early.
+inline void loadHalves(const CarryRecord* records, const char* row, int64_t offset, int64_t& floor,
+                       int64_t& ceil) {
+#if defined(__x86_64__)
+    asm("movswq (%[row],%[offset]), %[floor]\n\t"
+        "movswq 2(%[row],%[offset]), %[ceil]"
+        : [floor] "=&r"(floor), [ceil] "=r"(ceil)
+        : [row] "r"(row), [offset] "r"(offset), "m"(*reinterpret_cast<const CarryRecord(*)[kValues]>(records)));
+#else
+    (void)records;
+    const int16_t* p = reinterpret_cast<const int16_t*>(row + offset);
+    floor = p[0];
+    ceil = p[1];
+#endif
+}
+
+// Per counter value: the noise and the bounds of the clamped value, times 64.
+struct NoiseBounds {
+    int32_t noise, low, high, unused;
+};
+
+// What a stretch hands on to the next: the offset of the record for the last
+// chosen value and the row below's sums.
+struct DiffusionState {
+    int64_t value;
+    int32_t s1, s2;
+};
+
+// Dots [0, count) of a stretch in which the noise counter does not wrap. On the
+// path from one dot to the next: a table read, a selection and a clamp.
+template <int step>
+DiffusionState diffuseStretch(const CarryRecord* records, const int32_t* errOf, const uint8_t* codeOf,
+                              const NoiseBounds* bounds, uint8_t* d, int32_t* er, int32_t count, DiffusionState s) {
+    const char* base = reinterpret_cast<const char*>(records);
+    int64_t value = s.value;
+    int32_t s1 = s.s1, s2 = s.s2;
+    for (int32_t k = 0; k < count; ++k, d += step, er += step, ++bounds) {
+        const int32_t above = *er;
+        // A = above + 8 = 16 q + r with 0 <= r < 16, in 64ths: 4 A = 64 q + 4 r
+        const int64_t four = (int64_t(above) + 8) * 4;
+        const int64_t q = four & ~int64_t(63);
+        int64_t floor, ceil;
+        loadHalves(records, base + (four & 60), value, floor, ceil);
+        const int64_t shifted = q + int64_t(*d) * kScale + bounds->noise;
+        // t = (carry + A) / 16 truncated towards zero is q + floor(...) when that is
+        // not negative, else q + ceil(...); t + data + noise is then held to the bounds
+        const int64_t w = pickIfLess(floor, -q, shifted + ceil, shifted + floor);
+        value = clampTo(w, bounds->low, bounds->high);
+        const uint64_t v = uint64_t(value) / kScale;
+        *d = codeOf[v];
+        const int32_t err = errOf[v];
+        // Without error the sums in flight stay where they are.
+        int32_t below = s1 + 3 * err;
+        int32_t nextS1 = s2 + 5 * err;
+        int32_t nextS2 = err;
+        keepIfZero(err, below, above, nextS1, s1, nextS2, s2);
+        *er = below;
+        s1 = nextS1;
+        s2 = nextS2;
+    }
+    return {value, s1, s2};
+}
+
+// One error-diffusion pass in the direction `step` (+1 or -1), starting at dot
+// `x` with error index `e`, for level values 0..255.
+//
+// The dependency from one dot to the next runs only through the carry, so the
+// loop keeps that path short: one table read gives both candidates for the
+// truncated sixteenth, and the two clamps, of t + data[x] and of the noise added
+// to that, are one clamp of t + data[x] + noise between bounds that depend on
+// the noise alone: Clamp(Clamp(w) + n) = Clamp(w + n, Clamp(n), Clamp(255 + n)).
+template <int step>
+void diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x, int32_t e,
+             uint8_t counter) {
+    const LevelSet& set = tables.current();
+    CarryRecord records[kValues];
+    alignas(64) int32_t errOf[256];
+    alignas(64) uint8_t codeOf[256];
+    for (int32_t v = 0; v < kValues; ++v) {
+        const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
+        if (v != kStart) {
+            errOf[v] = err;
+            codeOf[v] = uint8_t(set.Code[std::size_t(v)]);
+        }
+        for (int32_t r = 0; r < 16; ++r) {
+            const int32_t a = 7 * err + r + 1792;  // 1792 = 16 x 112 makes it positive
+            records[v].byRemainder[r] = {int16_t((a / 16 - 112) * kScale), int16_t(((a + 15) / 16 - 112) * kScale)};
+        }
+    }
+    alignas(64) NoiseBounds bounds[256];
+    for (int32_t c = 0; c < 256; ++c) {
+        const int32_t n = tables.noise()[std::size_t(c)];
+        bounds[c] = {n * kScale, std::clamp(n, 0, 255) * kScale, std::clamp(255 + n, 0, 255) * kScale, 0};
+    }
+
+    DiffusionState s{int64_t(kStart) * kScale, 0, 0};
+    uint8_t* d = data + x;
+    int32_t* er = errorRow + e;
+    int32_t c = uint8_t(counter + 1);
+    for (int32_t left = width; left > 0;) {
+        const int32_t count = std::min(left, 256 - c);
+        s = diffuseStretch<step>(records, errOf, codeOf, bounds + c, d, er, count, s);
+        d += step * count;
+        er += step * count;
+        left -= count;
+        c = 0;
+    }
+    *er = s.s1;
+}
+
+// True when every level value is 0..255, as the level-table builders make them.
+bool levelValuesInByteRange(const LevelSet& set) {
+    return std::all_of(set.Quant.begin(), set.Quant.end(), [](int32_t q) { return q >= 0 && q <= 255; });
 }
 
 // The walker's state for one stretch of dots in which neither coordinate wraps
@@ -90,10 +268,11 @@ void errorDiffusionKernel(HalftoneTables& tables, uint8_t* data, int32_t* errorR
     if (data == nullptr || errorRow == nullptr) return;
     const uint8_t counter = uint8_t(tables.random().random(256));
     if (width <= 0) return;
+    const bool fast = levelValuesInByteRange(tables.current());
     if (direction > 0)
-        diffuse<1>(tables, data, errorRow, width, 0, 0, counter);
+        (fast ? diffuse<1> : diffusePlain<1>)(tables, data, errorRow, width, 0, 0, counter);
     else
-        diffuse<-1>(tables, data, errorRow, width, width - 1, width + 1, counter);
+        (fast ? diffuse<-1> : diffusePlain<-1>)(tables, data, errorRow, width, width - 1, width + 1, counter);
 }
 
 void screeningKernel(HalftoneTables& tables, uint8_t* data, int32_t*, int32_t width, int32_t sin, int32_t cos,

@@ -2,6 +2,7 @@
 // error diffusion, the rotated screen walk, tone reproduction and the splits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -119,6 +120,85 @@ TEST_F(Halftoning, ErrorDiffusionWithoutNoise) {
     const uint32_t seed = random.seed();
     errorDiffusionKernel(tables, row.data(), nullptr, n, 0, 65536, 1);
     EXPECT_EQ(random.seed(), seed);
+}
+
+// Error diffusion of one row as defined: a dot at a time, both clamps and the
+// division written out, the sums moved only when the dot leaves an error.
+void referenceDiffuseRow(const HalftoneTables& t, RandomGenerator& g, uint8_t* data, int32_t* errorRow, int32_t n,
+                         int32_t direction) {
+    uint8_t counter = uint8_t(g.random(256));
+    const LevelSet& set = t.current();
+    const int32_t step = direction > 0 ? 1 : -1;
+    int32_t x = direction > 0 ? 0 : n - 1;
+    int32_t e = direction > 0 ? 0 : n + 1;
+    int32_t carry = 0, s1 = 0, s2 = 0;
+    for (int32_t k = 0; k < n; ++k, x += step, e += step) {
+        const int32_t sum = carry + errorRow[e] + 8;
+        const int32_t q = sum / 16;
+        int32_t v = std::clamp(q + int32_t(data[x]), 0, 255);
+        ++counter;
+        v = std::clamp(v + t.noise()[counter], 0, 255);
+        data[x] = uint8_t(set.Code[std::size_t(v)]);
+        const int32_t err = v - set.Quant[std::size_t(v)];
+        if (err != 0) {
+            errorRow[e] = s1 + 3 * err;
+            s1 = s2 + 5 * err;
+            s2 = err;
+            carry = 7 * err;
+        } else {
+            carry = 0;
+        }
+    }
+    errorRow[e] = s1;
+}
+
+TEST_F(Halftoning, ErrorDiffusionMatchesTheDefinitionOnRandomAndAdversarialRows) {
+    std::mt19937 gen(13);
+    const int32_t amplitudes[] = {0, 2, 5, 64, 128, 256};
+    const int32_t levels[] = {-1, 0, 1, 2, 3, 6};
+    int rows = 0;
+    for (int32_t amplitude : amplitudes) {
+        tables.BuildNoise(amplitude);
+        for (int32_t level : levels) {
+            tables.BuildLevelTables(false, level, 1 + int32_t(gen() % 6));
+            if (gen() % 2) tables.useLevelSetB();
+            for (int kind = 0; kind < 6; ++kind) {
+                const int32_t n = kind == 0 ? int32_t(1 + gen() % 3) : int32_t(1 + gen() % 1500);
+                std::vector<int32_t> errors(std::size_t(n) + 8, 0), expectedErrors;
+                // kind 5 starts from error sums far outside what a row leaves behind
+                if (kind == 5)
+                    for (int32_t& v : errors) v = int32_t(gen() % 4000001) - 2000000;
+                random.setSeed(uint32_t(gen()));
+                // a few rows in turn, so the sums carried between rows come from the kernel
+                for (int r = 0; r < 4; ++r) {
+                    std::vector<uint8_t> data(std::size_t(n) + 8);
+                    for (int32_t i = 0; i < n; ++i) {
+                        const uint32_t pick = gen();
+                        switch (kind) {
+                            case 1: data[std::size_t(i)] = uint8_t(pick); break;
+                            case 2: data[std::size_t(i)] = pick % 2 ? 0 : 255; break;  // both ends of the range
+                            case 3: data[std::size_t(i)] = uint8_t(i / 7 % 256); break;
+                            case 4: data[std::size_t(i)] = uint8_t(pick % 5 == 0 ? 128 : pick % 3); break;
+                            default: data[std::size_t(i)] = uint8_t(pick % 9 + 123); break;
+                        }
+                    }
+                    std::vector<uint8_t> expected = data;
+                    expectedErrors = errors;
+                    RandomGenerator replay = random;
+                    const int32_t direction = (r + kind) % 2 ? 1 : -1;
+                    referenceDiffuseRow(tables, replay, expected.data(), expectedErrors.data(), n, direction);
+                    errorDiffusionKernel(tables, data.data(), errors.data(), n, 0, 65536, direction);
+                    ASSERT_EQ(data, expected) << "amplitude " << amplitude << " levels " << level << " kind " << kind
+                                              << " row " << r;
+                    ASSERT_EQ(errors, expectedErrors) << "amplitude " << amplitude << " levels " << level;
+                    ASSERT_EQ(random.seed(), replay.seed());
+                    ++rows;
+                }
+            }
+            tables.useLevelSetA();
+        }
+    }
+    EXPECT_EQ(rows, 6 * 6 * 6 * 4);
 }
 
 // The screen walk as defined, with a division per dot.
