@@ -1,0 +1,211 @@
+// The sample profile against ArgyllCMS on the virtual printer, in one run: both
+// profile the same 334 measured swatches (ours with the profile compiler, the
+// peer with colprof from the same measurements as a .ti3), both separate the
+// same 1,000 L*a*b* colours inside the printer's gamut (ours through the colour
+// engine with gamut mapping off, then its black generation and ink limit; the
+// peer with xicclu's inverse lookup, absolute colorimetric), and both
+// separations are printed on the same virtual printer and measured. Reported:
+// mean and 95th percentile Delta E 2000 of what was printed against what was
+// asked for, and the time each took to make its profile.
+//
+// Needs colprof and xicclu (Debian package argyll) on the PATH; without them the
+// peer's benchmarks are skipped with a message.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "colour/colour_engine.h"
+#include "colour/delta_e.h"
+#include "platform/ini_file.h"
+#include "profiles/builtin_swatch_list.h"
+#include "profiles/profile_compiler.h"
+#include "profiles/virtual_printer.h"
+#include "ratio_report.h"
+
+namespace {
+
+using namespace vz;
+namespace fs = std::filesystem;
+
+constexpr int kColours = 1000;
+constexpr int kInkLimit = 765;  // 300 %, the sample profiles' UCR_MaxInk
+
+struct Setup {
+    fs::path folder;
+    fs::path ours;    // our profile
+    fs::path argyllBase;  // colprof's base name (.ti3 in, .icc out)
+    std::vector<Lab> wanted;  // integer L*a*b*, as the engine takes them
+    bool haveArgyll = false;
+};
+
+VirtualPrinter& printer() {
+    static VirtualPrinter p(VirtualInkSet::Cmyk);
+    return p;
+}
+
+Setup& setup() {
+    static Setup s = [] {
+        Setup s;
+        s.folder = fs::temp_directory_path() / ("vz_profiles_bench_" + std::to_string(::getpid()));
+        fs::create_directories(s.folder);
+        std::vector<SwatchLine> swatches = builtinSwatchList();
+        for (SwatchLine& line : swatches) line = measureSwatch(printer(), line);
+        s.ours = s.folder / "VEZEZU_SOL_CMYK_BENCH.icc";
+        {
+            IniFile ini = IniFile::fromText(
+                "[Search Info]\nProfile_Catagory=CLR\nPRN_Catagory=VEZEZU_SOL\nINK_Set=CMYK\nOutput_Catagory=NORMAL\n\n"
+                "[PrintedSettings]\nXResolution=720\nUCR_X1=0\nUCR_Y1=0\nUCR_X2=1\nUCR_Y2=1\nUCR_MaxInk=765\nInkset=0\n\n",
+                s.ours);
+            writeSwatches(ini, swatches);
+            ini.flush();
+        }
+        s.argyllBase = s.folder / "argyll_cmyk";
+        std::ofstream(s.argyllBase.string() + ".ti3") << formatCgatsTi3(VirtualInkSet::Cmyk, swatches);
+        s.haveArgyll = std::system("command -v colprof >/dev/null 2>&1 && command -v xicclu >/dev/null 2>&1") == 0;
+
+        // Colours inside the gamut: random amounts within the ink limit, printed.
+        std::mt19937 random(20240611);
+        std::uniform_int_distribution<int> amount(0, 255);
+        while (int(s.wanted.size()) < kColours) {
+            VirtualInkAmounts inks{};
+            int total = 0;
+            for (int i = 0; i < 4; ++i) total += inks[i] = uint8_t(amount(random));
+            if (total > kInkLimit) continue;
+            Lab lab = printer().measure(inks);
+            s.wanted.push_back({std::round(lab.l), std::round(lab.a), std::round(lab.b)});
+        }
+        return s;
+    }();
+    return s;
+}
+
+struct Accuracy {
+    double mean = 0, p95 = 0, max = 0;
+};
+
+Accuracy accuracyOf(const std::vector<VirtualInkAmounts>& printed) {
+    std::vector<double> d;
+    for (std::size_t i = 0; i < printed.size(); ++i) d.push_back(deltaE2000(printer().measure(printed[i]), setup().wanted[i]));
+    ModelFitStatistics s = summariseDeltaE(d);
+    return {s.meanDeltaE, s.p95DeltaE, s.maxDeltaE};
+}
+
+void report(benchmark::State& state, const char* who, const Accuracy& a) {
+    state.counters["mean_dE00"] = a.mean;
+    state.counters["p95_dE00"] = a.p95;
+    state.counters["max_dE00"] = a.max;
+    std::printf("%-18s printed vs asked, %d colours in gamut: mean Delta E 2000 %.2f, 95th percentile %.2f, max %.2f\n",
+                who, kColours, a.mean, a.p95, a.max);
+}
+
+void BM_CompileProfileOurs(benchmark::State& state) {
+    for (auto _ : state) {
+        CompileOptions options;
+        options.profile = setup().ours;
+        CompileReport r = compileProfile(options);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CompileProfileOurs)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_CompileProfileArgyll(benchmark::State& state) {
+    if (!setup().haveArgyll) {
+        state.SkipWithError("colprof not installed (Debian package argyll)");
+        return;
+    }
+    std::string command = "colprof -qm -kr -l300 " + setup().argyllBase.string() + " >/dev/null 2>&1";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("colprof failed");
+}
+BENCHMARK(BM_CompileProfileArgyll)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+VZ_BENCH_RATIO(BM_CompileProfileOurs, BM_CompileProfileArgyll);
+
+void BM_SeparationAccuracyOurs(benchmark::State& state) {
+    if (!fs::exists(fs::path(setup().ours).replace_extension(".LUT"))) {
+        CompileOptions options;
+        options.profile = setup().ours;
+        compileProfile(options);
+    }
+    std::vector<VirtualInkAmounts> printed;
+    for (auto _ : state) {
+        ColourEngine engine(setup().folder);
+        engine.LoadProfile(setup().ours.string(), true, 0.0);
+        BlackGenerationSettings& bg = engine.blackGeneration();
+        bg.begin = 0, bg.smoothing = 0, bg.transitionEnd = 1, bg.effect = 1, bg.inkLimit = kInkLimit;
+        GmaRecord off = engine.workingGma();
+        off.disabled = true;
+        engine.SetWorkingGma(off);
+        printed.clear();
+        for (const Lab& lab : setup().wanted) {
+            int32_t k, c, m, y, e5, e6, red = 0, blue = 0;
+            engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true, k, c, m, y, e5, e6);
+            engine.GenerateBlack(c, m, y, k);
+            engine.LimitTotalInk(c, m, y, k, e5, e6);
+            engine.ApplyInkCurves(c, m, y, k, e5, e6, red, blue);
+            printed.push_back({uint8_t(k), uint8_t(c), uint8_t(m), uint8_t(y), 0, 0, 0, 0});
+        }
+    }
+    report(state, "ours", accuracyOf(printed));
+}
+BENCHMARK(BM_SeparationAccuracyOurs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `lookup` is xicclu's direction: "-fb" the profile's own B2A table, "-fif -kr
+// -l300" the inverse of its A2B table with ramp black and the same ink limit.
+void argyllAccuracy(benchmark::State& state, const char* who, const std::string& lookup) {
+    fs::path icc = setup().argyllBase.string() + ".icc";
+    if (!setup().haveArgyll) {
+        state.SkipWithError("xicclu not installed (Debian package argyll)");
+        return;
+    }
+    if (!fs::exists(icc) && std::system(("colprof -qm -kr -l300 " + setup().argyllBase.string() + " >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("colprof failed");
+        return;
+    }
+    fs::path in = setup().folder / "wanted.txt", out = setup().folder / "argyll_cmyk.txt";
+    {
+        std::ofstream f(in);
+        for (const Lab& lab : setup().wanted) f << lab.l << " " << lab.a << " " << lab.b << "\n";
+    }
+    std::vector<VirtualInkAmounts> printed;
+    for (auto _ : state) {
+        std::string command = "xicclu -v0 " + lookup + " -ia -pl " + icc.string() + " < " + in.string() + " > " + out.string();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("xicclu failed");
+            return;
+        }
+        std::ifstream f(out);
+        printed.clear();
+        double c, m, y, k;
+        while (f >> c >> m >> y >> k) {
+            auto byte = [](double v) { return uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L)); };
+            printed.push_back({byte(k), byte(c), byte(m), byte(y), 0, 0, 0, 0});
+        }
+    }
+    if (printed.size() != setup().wanted.size()) {
+        state.SkipWithError("xicclu gave a different number of colours");
+        return;
+    }
+    report(state, who, accuracyOf(printed));
+}
+
+void BM_SeparationAccuracyArgyll(benchmark::State& state) { argyllAccuracy(state, "Argyll B2A", "-fb"); }
+BENCHMARK(BM_SeparationAccuracyArgyll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+VZ_BENCH_RATIO(BM_SeparationAccuracyOurs, BM_SeparationAccuracyArgyll);
+
+void BM_SeparationAccuracyArgyllInverse(benchmark::State& state) {
+    argyllAccuracy(state, "Argyll A2B inverse", "-fif -kr -l300");
+}
+BENCHMARK(BM_SeparationAccuracyArgyllInverse)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+VZ_BENCH_RATIO(BM_SeparationAccuracyOurs, BM_SeparationAccuracyArgyllInverse);
+
+}  // namespace
