@@ -19,7 +19,9 @@ DriverLibrary::DriverLibrary(const std::filesystem::path& path) : path_(path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         throw HostError("driver library not found: " + path.string());
-    handle_ = ::dlopen(std::filesystem::absolute(path, ec).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The library stays mapped after it is released: the toolkit it carries keeps
+    // process-wide state that does not survive being unloaded.
+    handle_ = ::dlopen(std::filesystem::absolute(path, ec).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ == nullptr) {
         const char* why = ::dlerror();
         throw HostError("cannot load driver library " + path.string() + ": " + (why ? why : "unknown error"));

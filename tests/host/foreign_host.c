@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
     if (mkdtemp(config) == NULL) return 2;
     setenv("XDG_CONFIG_HOME", config, 1);
 
-    void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (lib == NULL) {
         fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
         return 2;

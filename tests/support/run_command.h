@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct CommandResult {
     std::string err;
 };
 
+// With `whileRunning`, it is called with the child's pid once the child is started
+// (to send it a signal, say); the result is then read when the child ends.
 inline CommandResult runCommand(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                const std::vector<std::string>& extraEnv, const TempFolder& scratch) {
+                                const std::vector<std::string>& extraEnv, const TempFolder& scratch,
+                                const std::function<void(pid_t)>& whileRunning = {}) {
     std::vector<std::string> argStorage{program.string()};
     argStorage.insert(argStorage.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -47,6 +51,7 @@ inline CommandResult runCommand(const std::filesystem::path& program, const std:
     pid_t pid = 0;
     CommandResult result;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        if (whileRunning) whileRunning(pid);
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

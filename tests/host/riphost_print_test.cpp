@@ -1,0 +1,112 @@
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "host/device_stream_reader.h"
+#include "support/run_command.h"
+
+namespace vz {
+namespace {
+
+struct RiphostPrint : ::testing::Test {
+    test::TempFolder dir;
+    std::filesystem::path bin = std::getenv("VZ_BIN_DIR") ? std::getenv("VZ_BIN_DIR") : "bin";
+    std::string picture = (bin / "Images" / "vezezu_test_picture.png").string();
+
+    test::CommandResult run(const std::vector<std::string>& args, const std::function<void(pid_t)>& during = {}) {
+        return test::runCommand(bin / "riphost", args,
+                                {"XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                 "XDG_CACHE_HOME=" + (dir / "cache").string(), "VEZEZU_DO_HEADLESS=1"},
+                                dir, during);
+    }
+    riphost::StreamSummary read(const std::filesystem::path& file) {
+        struct Count final : riphost::StreamHandler {
+            void startRaster(const riphost::StreamGeometry&) override {}
+            void row(std::span<const std::vector<uint8_t>>) override {}
+            void cut(bool, int32_t, int32_t) override {}
+        } count;
+        std::ifstream in(file, std::ios::binary);
+        return riphost::readDeviceStream(in, count);
+    }
+};
+
+TEST_F(RiphostPrint, APictureToAFileAndToAQueueGiveTheSameBytes) {
+    std::string file = (dir / "job.prn").string();
+    test::CommandResult r = run({"print", picture, "--width", "60mm", "--out", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    riphost::StreamSummary s = read(file);
+    EXPECT_EQ(s.geometry.rasterWidth - 2, 1701);  // 60 mm at 720 dpi
+    EXPECT_EQ(s.rows, 1134);                      // 40 mm: the picture's 3:2
+    EXPECT_TRUE(s.footer);
+    EXPECT_NE(r.err.find("1134 of 1134 rows"), std::string::npos) << r.err;
+
+    // The second job with the same settings takes its table from the cache.
+    int cached = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "cache" / "Kestrawyn"))
+        cached += e.path().filename().string().rfind("~KW#", 0) == 0;
+    EXPECT_EQ(cached, 1);
+
+    const char* server = std::getenv("CUPS_SERVER");
+    const char* queueOut = std::getenv("VZ_CUPS_OUT");
+    if (server == nullptr || queueOut == nullptr) GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
+    std::filesystem::remove(queueOut);
+    r = run({"print", picture, "--width", "60mm", "--queue", "test"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(queueOut)) << "the job did not arrive";
+    EXPECT_EQ(test::readFileBytes(queueOut), test::readFileBytes(file));
+}
+
+TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
+    std::string file = (dir / "long.prn").string();
+    test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ::kill(pid, SIGINT);
+    });
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_NE(r.err.find("printing aborted after row"), std::string::npos) << r.err;
+    riphost::StreamSummary s = read(file);
+    EXPECT_TRUE(s.footer);
+    EXPECT_GT(s.rows, 0);
+    EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);
+}
+
+TEST_F(RiphostPrint, FailuresAreOneClearLine) {
+    std::string bad = (dir / "bad.png").string();
+    test::writeFileBytes(bad, {'n', 'o', 't'});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"print", bad, "--out", (dir / "x.prn").string()}, "is not a PNG, TIFF or JPEG picture"},
+        {{"print", picture, "--out", "/dev/full"}, "the output could not be written"},
+        {{"print", picture, "--queue", "no-such-queue"}, "unknown print queue \"no-such-queue\""},
+        {{"print", picture, "--width", "2m", "--out", (dir / "x.prn").string()}, "the media is 1320 mm"},
+        {{"print", picture, "--width", "wide"}, "bad width \"wide\""},
+        {{"print", picture, "--profile", "Missing.icc"}, "profile not found"},
+        {{"print", picture, "--cut", (dir / "none.svg").string()}, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        test::CommandResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(RiphostPrint, CutContoursFollowTheRowsAndThePreviewDrawsThem) {
+    std::ofstream(dir / "cut.svg") << "<svg width=\"60mm\" height=\"40mm\" viewBox=\"0 0 60 40\">"
+                                      "<rect x=\"5\" y=\"5\" width=\"50\" height=\"30\"/></svg>";
+    std::string file = (dir / "cut.prn").string();
+    test::CommandResult r = run({"print", picture, "--width", "60mm", "--cut", (dir / "cut.svg").string(), "--out", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(read(file).cutMoves, 5);
+    r = run({"preview", file, "-o", (dir / "cut.png").string(), "--width", "300"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("5 cut moves"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace vz
