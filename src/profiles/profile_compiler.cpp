@@ -193,7 +193,7 @@ std::vector<MeasuredSwatch> parseCgatsMeasurements(std::string_view text, const 
             double percent = number_(f);
             if (percent < -0.5 || percent > 100.5)
                 throw ProfileCompileError(where + "field " + fields[f] + " is not a percentage: " + words[f]);
-            m.inks[planeOf[f]] = uint8_t(std::clamp<long>(std::lround(percent * 2.55), 0, 255));
+            m.inks[planeOf[f]] = uint8_t(std::clamp<long>(std::lround(percent * 255.0 / 100.0), 0, 255));
         }
         if (lab[0] >= 0) {
             m.lab = {number_(lab[0]), number_(lab[1]), number_(lab[2])};
