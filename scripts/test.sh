@@ -14,5 +14,7 @@ eval "$(scripts/cups-private.sh up)"
 export VZ_CUPS_OUT=$CUPS_CI_OUT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# Qt keeps a few allocations of the font library for the life of the process
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/ui/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" "$@"

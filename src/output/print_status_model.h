@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vz {
@@ -149,6 +150,9 @@ public:
     // The time, size and rate texts, shared with the tests.
     static std::string minutesSeconds(uint32_t minutes, uint32_t seconds);  // "%d:%.2d"
     static std::string sizeText(double bytes);  // "1024.00 Kb", "1.00 Mb"
+    // The print system's web page of a queue ("name" or "name/instance"), or
+    // empty for a name that is no queue name.
+    static std::string queueAddress(std::string_view deviceName);
 
 private:
     void updateSeparation();
@@ -169,6 +173,7 @@ private:
     std::array<int64_t, 8> sums_{};
     std::array<int64_t, 8> previousSums_{};
     int64_t coveredPositions_ = 0;  // n of the last coverage update
+    int64_t previousShare_ = 1;     // m of the last coverage update
     std::array<int32_t, 8> gauges_{};
     std::array<std::string, 8> coverageLabels_;
     std::string separationLabel_ = "0 %";

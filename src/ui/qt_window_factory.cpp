@@ -1,0 +1,22 @@
+// Creating the job's Qt windows.
+#include "ui/qt_window_factory.h"
+
+#include "ui/print_status_form.h"
+#include "ui/spool_file_form.h"
+
+namespace vz {
+
+std::unique_ptr<PrintStatusWindow> QtWindowFactory::openPrintStatus(PrintStatusModel& model) {
+    if (!ui_.guiAvailable()) return nullptr;
+    return std::make_unique<Tprintstatusform>(model, ui_, spooler_, shell_, ui_.ownerWidget());
+}
+
+std::optional<bool> QtWindowFactory::runSpoolWindow(SpoolFileSender& sender, const std::string& file,
+                                                    int32_t printerIndex) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    Tfspoolfile window(sender, file, printerIndex, ui_.ownerWidget());
+    window.exec();
+    return window.result();
+}
+
+}  // namespace vz

@@ -1,0 +1,26 @@
+// The job's windows with Qt: the print status window and the spool window,
+// owned by the host's window; none when Qt cannot show windows.
+#pragma once
+
+#include "platform/shell.h"
+#include "platform/spooler.h"
+#include "plugin/status_window.h"
+#include "ui/qt_interaction.h"
+
+namespace vz {
+
+class QtWindowFactory final : public WindowFactory {
+public:
+    QtWindowFactory(QtInteraction& ui, Spooler& spooler, Shell& shell) : ui_(ui), spooler_(spooler), shell_(shell) {}
+
+    std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel& model) override;
+    std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
+                                       int32_t printerIndex) override;
+
+private:
+    QtInteraction& ui_;
+    Spooler& spooler_;
+    Shell& shell_;
+};
+
+}  // namespace vz
