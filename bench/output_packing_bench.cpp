@@ -1,9 +1,17 @@
-// Packing plus compression of error-diffused mid-grey rows (37,440 dots) beside
-// libtiff's PackBits coder on the same packed rows, and beside memcpy.
+// Packing plus compression of halftoned rows (37,440 dots, one bit per dot)
+// beside libtiff's PackBits coder on the same packed rows, and beside memcpy.
+// The rows are what the device gets: error diffusion of a smooth gradient and of
+// a photo-like field, and a screened mid-grey. (Error-diffused flat mid-grey is
+// a checkerboard whose packed bytes are one long repeat, an easy case for any
+// coder; it is kept for comparison.)
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "output/halftone_kernels.h"
@@ -16,41 +24,82 @@ constexpr int32_t kWidth = 37440;
 constexpr int kRows = 16;
 constexpr int32_t kPackedBytes = kWidth / 8;
 
-// Dot codes of error-diffused mid-grey, one bit per dot.
-const std::vector<std::vector<uint8_t>>& dotRows() {
-    static const std::vector<std::vector<uint8_t>> rows = [] {
-        vz::RandomGenerator random;
-        vz::HalftoneTables tables(random);
-        tables.BuildNoise(5);
-        tables.BuildLevelTables(false, 1, 2);
-        std::vector<int32_t> errors(kWidth + 8, 0);
-        std::vector<std::vector<uint8_t>> out;
-        for (int r = 0; r < kRows; ++r) {
-            std::vector<uint8_t> row(kWidth + 8, 0);
-            std::fill(row.begin(), row.begin() + kWidth, uint8_t(128));
-            vz::errorDiffusionKernel(tables, row.data(), errors.data(), kWidth, 0, 65536, r % 2 ? 1 : -1);
-            out.push_back(row);
+enum class Picture { DiffusedGradient, DiffusedPhoto, ScreenedGrey, DiffusedFlatGrey };
+
+// Continuous-tone value of row r, dot x.
+uint8_t tone(Picture picture, int r, int32_t x, const std::vector<double>& phases) {
+    switch (picture) {
+        case Picture::DiffusedGradient:
+            return uint8_t(x * 255 / (kWidth - 1));
+        case Picture::DiffusedPhoto: {
+            // a few smooth waves of random phase, as broad shapes, with a fine grain
+            double v = 128;
+            for (std::size_t i = 0; i + 1 < phases.size(); i += 2)
+                v += 40 * std::sin(double(x) * (0.0005 + 0.0007 * double(i)) + phases[i]) *
+                     std::cos(double(r) * 0.01 * double(i + 1) + phases[i + 1]);
+            v += 12 * std::sin(double(x) * 0.9 + phases.back() * double(r));
+            return uint8_t(std::clamp(v, 0.0, 255.0));
         }
-        return out;
-    }();
-    return rows;
+        default:
+            return 128;
+    }
 }
 
-void BM_PackAndCompress(benchmark::State& state) {
-    std::vector<std::vector<uint8_t>> rows = dotRows();
+// Dot codes, one bit per dot, of 16 consecutive rows of the picture.
+std::vector<std::vector<uint8_t>> makeRows(Picture picture) {
+    vz::RandomGenerator random;
+    vz::HalftoneTables tables(random);
+    tables.BuildNoise(5);
+    const bool screened = picture == Picture::ScreenedGrey;
+    tables.BuildLevelTables(screened, 1, 2);
+    std::mt19937 gen(21);
+    std::vector<double> phases(9);
+    for (double& p : phases) p = std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(gen);
+    const int32_t sin = int32_t(std::nearbyint(std::sin(15 * std::numbers::pi / 180) * 65536));
+    const int32_t cos = int32_t(std::nearbyint(std::cos(15 * std::numbers::pi / 180) * 65536));
+    std::vector<int32_t> errors(kWidth + 8, 0);
+    std::vector<std::vector<uint8_t>> out;
+    for (int r = 0; r < kRows; ++r) {
+        std::vector<uint8_t> row(kWidth + 8, 0);
+        for (int32_t x = 0; x < kWidth; ++x) row[std::size_t(x)] = tone(picture, r, x, phases);
+        if (screened) {
+            tables.U0 += uint32_t(sin);
+            tables.V0 += uint32_t(cos);
+            vz::screeningKernel(tables, row.data(), nullptr, kWidth, sin, cos, 1);
+        } else {
+            vz::errorDiffusionKernel(tables, row.data(), errors.data(), kWidth, 0, 65536, r % 2 ? 1 : -1);
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+const std::vector<std::vector<uint8_t>>& dotRows(Picture picture) {
+    static const std::vector<std::vector<uint8_t>> rows[] = {
+        makeRows(Picture::DiffusedGradient), makeRows(Picture::DiffusedPhoto), makeRows(Picture::ScreenedGrey),
+        makeRows(Picture::DiffusedFlatGrey)};
+    return rows[int(picture)];
+}
+
+void packAndCompress(benchmark::State& state, Picture picture) {
+    const std::vector<std::vector<uint8_t>>& source = dotRows(picture);
+    std::vector<std::vector<uint8_t>> rows = source;
     std::vector<uint8_t> out(vz::compressedBufferSize(kWidth, 1));
+    int64_t bytes = 0;
     for (auto _ : state) {
         for (int r = 0; r < kRows; ++r) {
             uint8_t* data = rows[std::size_t(r)].data();
             // packing overwrites the row's first bytes; they are put back first (counted against us)
-            std::memcpy(data, dotRows()[std::size_t(r)].data(), kPackedBytes);
+            std::memcpy(data, source[std::size_t(r)].data(), kPackedBytes);
             const int32_t last = vz::PackRow(data, kWidth - 1, 1);
-            benchmark::DoNotOptimize(vz::CompressRow(data, out.data(), last));
+            const int32_t n = vz::CompressRow(data, out.data(), last);
+            benchmark::DoNotOptimize(n);
+            bytes += n + 1;
         }
     }
     state.SetItemsProcessed(state.iterations() * kRows * kPackedBytes);
+    state.counters["coded"] = double(bytes) / double(state.iterations() * kRows * kPackedBytes);
 }
-BENCHMARK(BM_PackAndCompress);
 
 // A TIFF in memory, so libtiff's coder is measured without disk writes.
 struct MemoryFile {
@@ -82,10 +131,10 @@ toff_t memSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); 
 int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void memUnmap(thandle_t, tdata_t, toff_t) {}
 
-void BM_LibtiffPackBits(benchmark::State& state) {
+void libtiffPackBits(benchmark::State& state, Picture picture) {
     // the same rows, packed once
     std::vector<uint8_t> strip;
-    for (const std::vector<uint8_t>& r : dotRows()) {
+    for (const std::vector<uint8_t>& r : dotRows(picture)) {
         std::vector<uint8_t> row = r;
         vz::PackRow(row.data(), kWidth - 1, 1);
         strip.insert(strip.end(), row.begin(), row.begin() + kPackedBytes);
@@ -117,8 +166,18 @@ void BM_LibtiffPackBits(benchmark::State& state) {
     if (tif) TIFFClose(tif);
     state.SetItemsProcessed(state.iterations() * kRows * kPackedBytes);
 }
-BENCHMARK(BM_LibtiffPackBits);
-VZ_BENCH_RATIO(BM_PackAndCompress, BM_LibtiffPackBits);
+
+#define VZ_PACKING_BENCH(picture)                                                                   \
+    void BM_PackAndCompress_##picture(benchmark::State& s) { packAndCompress(s, Picture::picture); } \
+    BENCHMARK(BM_PackAndCompress_##picture);                                                        \
+    void BM_LibtiffPackBits_##picture(benchmark::State& s) { libtiffPackBits(s, Picture::picture); } \
+    BENCHMARK(BM_LibtiffPackBits_##picture);                                                        \
+    VZ_BENCH_RATIO(BM_PackAndCompress_##picture, BM_LibtiffPackBits_##picture);
+
+VZ_PACKING_BENCH(DiffusedGradient)
+VZ_PACKING_BENCH(DiffusedPhoto)
+VZ_PACKING_BENCH(ScreenedGrey)
+VZ_PACKING_BENCH(DiffusedFlatGrey)
 
 void BM_Memcpy(benchmark::State& state) {
     std::vector<uint8_t> from(std::size_t(kRows) * kPackedBytes, 1), to(from.size());
@@ -129,6 +188,6 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows * kPackedBytes);
 }
 BENCHMARK(BM_Memcpy);
-VZ_BENCH_RATIO(BM_PackAndCompress, BM_Memcpy);
+VZ_BENCH_RATIO(BM_PackAndCompress_DiffusedPhoto, BM_Memcpy);
 
 }  // namespace

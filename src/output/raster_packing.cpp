@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vz {
 
 namespace {
@@ -39,30 +43,82 @@ int32_t trimTrailingBlanks(const uint8_t* codes, int32_t p) {
     return p;
 }
 
+// Codes 0..1 (or 0..3): one multiply gathers a word's codes into one byte, first
+// dot in the most significant bits, as code(8i) x 128 + ... + code(8i + 7).
+inline uint8_t gatherEight(const uint8_t* codes) {
+    uint64_t word;
+    std::memcpy(&word, codes, 8);
+    word = le64(word) & 0x0101010101010101ull;
+    return uint8_t((word * 0x8040201008040201ull) >> 56);
+}
+inline uint8_t gatherFour(const uint8_t* codes) {
+    uint32_t word;
+    std::memcpy(&word, codes, 4);
+    word = le32(word) & 0x03030303u;
+    return uint8_t((word * 0x40100401u) >> 24);
+}
+
+#if defined(__SSE2__)
+// The low bits of 16 codes as two packed bytes, in bytes 0 and 8: each code's
+// low bit selects its weight (128 for the first dot of a group of eight down to
+// 1 for the last), and the sum of each half's eight bytes is its packed byte.
+inline __m128i gatherSixteen(const uint8_t* codes) {
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i weights = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)), one);
+    const __m128i weighted = _mm_and_si128(_mm_sub_epi8(_mm_setzero_si128(), v), weights);
+    return _mm_sad_epu8(weighted, _mm_setzero_si128());
+}
+
+// 64 codes as eight packed bytes in the low half.
+inline __m128i gatherSixtyFour(const uint8_t* codes) {
+    const __m128i r = _mm_or_si128(_mm_or_si128(gatherSixteen(codes), _mm_slli_epi64(gatherSixteen(codes + 16), 8)),
+                                   _mm_or_si128(_mm_slli_epi64(gatherSixteen(codes + 32), 16),
+                                                _mm_slli_epi64(gatherSixteen(codes + 48), 24)));
+    // the low half holds the bytes of codes 0, 16, 32, 48 and the high half those of 8, 24, 40, 56
+    return _mm_unpacklo_epi8(r, _mm_srli_si128(r, 8));
+}
+
+// The low two bits of 16 codes as four packed bytes, first dot in the most
+// significant bits: pairs of codes join in each 16-bit lane, pairs of pairs in
+// each 32-bit lane, and the four bytes are taken from the lanes' low bytes.
+inline __m128i gatherQuarter(const uint8_t* codes) {
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)), _mm_set1_epi8(3));
+    const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 8)), _mm_set1_epi16(15));
+    return _mm_and_si128(_mm_or_si128(_mm_slli_epi32(pairs, 4), _mm_srli_epi32(pairs, 16)), _mm_set1_epi32(255));
+}
+#endif
+
 }  // namespace
 
 int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot) {
     const int32_t p = trimTrailingBlanks(buffer, lastDot < 0 ? 0 : lastDot);
-    // Codes are 0..1 (or 0..3): one multiply gathers a word's codes into one byte,
-    // first dot in the most significant bits, as code(8i) x 128 + ... + code(8i + 7).
+    // Bytes are written behind the codes still to be read, so the packing works
+    // in place. Reads go at most 8 codes past p, into the zeros after the row.
     int32_t last;
+    int32_t i = 0;
     if (bitsPerDot == 2) {
         last = p / 4;
-        for (int32_t i = 0; i <= last; ++i) {
-            uint32_t word;
-            std::memcpy(&word, buffer + 4 * i, 4);
-            word = le32(word) & 0x03030303u;
-            buffer[i] = uint8_t((word * 0x40100401u) >> 24);
+#if defined(__SSE2__)
+        // 32 codes give 8 bytes
+        for (; 4 * i + 31 <= p + 8 && i + 7 <= last; i += 8) {
+            const __m128i a = gatherQuarter(buffer + 4 * i);
+            const __m128i b = gatherQuarter(buffer + 4 * i + 16);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), bytes);
         }
+#endif
+        for (; i <= last; ++i) buffer[i] = gatherFour(buffer + 4 * i);
         buffer[last] &= uint8_t(~(63u >> (2 * (p % 4))));
     } else {
         last = p / 8;
-        for (int32_t i = 0; i <= last; ++i) {
-            uint64_t word;
-            std::memcpy(&word, buffer + 8 * i, 8);
-            word = le64(word) & 0x0101010101010101ull;
-            buffer[i] = uint8_t((word * 0x8040201008040201ull) >> 56);
+#if defined(__SSE2__)
+        // 64 codes give 8 bytes
+        for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
         }
+#endif
+        for (; i <= last; ++i) buffer[i] = gatherEight(buffer + 8 * i);
         buffer[last] &= uint8_t(~(127u >> (p % 8)));
     }
     return last;

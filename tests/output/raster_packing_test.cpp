@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -97,6 +98,93 @@ TEST(CompressRow, RoundTripsAdversarialAndRandomRows) {
     }
 }
 
+// The coder as defined, a byte at a time.
+Bytes referenceCompress(const Bytes& s) {
+    const int32_t last = int32_t(s.size()) - 1;
+    Bytes d(std::size_t(last) + 2 + std::size_t(last) / 127 + 2, 0);
+    int32_t h = 0, j = 1, count = 0;
+    d[0] = 0;
+    d[1] = s[0];
+    uint8_t ch = s[0];
+    for (int32_t k = 1; k <= last; ++k) {
+        const uint8_t b = s[std::size_t(k)];
+        if (count >= 0) {
+            if (b == ch && k + 1 < last && s[std::size_t(k) + 1] == ch) {
+                if (count == 0) {
+                    d[std::size_t(h)] = 255;
+                } else {
+                    d[std::size_t(h)] = uint8_t(count - 1);
+                    h = j;
+                    d[std::size_t(h)] = 255;
+                    d[std::size_t(++j)] = ch;
+                }
+                count = -1;
+            } else {
+                ch = b;
+                if (count > 126) {
+                    d[std::size_t(j) + 1] = 0;
+                    h = j + 1;
+                    d[std::size_t(j) + 2] = b;
+                    j += 2;
+                    count = 0;
+                } else {
+                    ++count;
+                    d[std::size_t(h)] = uint8_t(count);
+                    d[std::size_t(++j)] = b;
+                }
+            }
+        } else if (b == ch && count >= -126) {
+            --count;
+            d[std::size_t(h)] = uint8_t(count);
+        } else {
+            h = ++j;
+            d[std::size_t(h)] = 0;
+            ch = b;
+            d[std::size_t(++j)] = b;
+            count = 0;
+        }
+    }
+    d.resize(std::size_t(j) + 1);
+    return d;
+}
+
+TEST(CompressRow, EqualsTheByteAtATimeDefinition) {
+    std::mt19937 gen(17);
+    auto check = [](const Bytes& row) { ASSERT_EQ(compress(row), referenceCompress(row)) << row.size() << " bytes"; };
+    for (int i = 0; i < 3000; ++i) {
+        Bytes r(std::size_t(1 + gen() % (i % 10 == 0 ? 5000 : 300)));
+        switch (i % 5) {
+            case 0:  // random bytes: long literals
+                for (uint8_t& b : r) b = uint8_t(gen());
+                break;
+            case 1:  // few symbols: short runs of every length
+                for (uint8_t& b : r) b = uint8_t(gen() % (1 + i % 3));
+                break;
+            default: {  // runs of random lengths around the 2, 3, 8, 127 and 128 edges
+                std::size_t k = 0;
+                while (k < r.size()) {
+                    const uint32_t lengths[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 126, 127, 128, 129, 130, 255, 256, 257};
+                    const std::size_t n = std::min<std::size_t>(lengths[gen() % 18], r.size() - k);
+                    const uint8_t b = uint8_t(gen() % 4);
+                    for (std::size_t m = 0; m < n; ++m) r[k + m] = b;
+                    k += n;
+                }
+                break;
+            }
+        }
+        check(r);
+    }
+    // literal stretches that end just before a triple, at every offset in a word
+    for (std::size_t lead = 0; lead < 300; ++lead) {
+        Bytes r(lead + 12);
+        for (std::size_t k = 0; k < r.size(); ++k) r[k] = uint8_t(k * 7 + 1);
+        for (std::size_t k = lead; k < lead + 3 && k < r.size(); ++k) r[k] = 0xEE;
+        check(r);
+        r.resize(lead + 3);  // the triple ends the row: its last byte cannot complete it
+        check(r);
+    }
+}
+
 Bytes pack(Bytes codes, int32_t lastDot, int32_t bits, int32_t* last) {
     codes.resize(std::size_t(lastDot) + 1 + 8, 0);
     *last = PackRow(codes.data(), lastDot, bits);
@@ -147,6 +235,31 @@ TEST(PackRow, MatchesTheArithmeticDefinitionOnRandomRows) {
             }
             int32_t last = -1;
             ASSERT_EQ(pack(Bytes(codes.begin(), codes.begin() + width), width - 1, bits, &last), expected);
+        }
+    }
+}
+
+TEST(PackRow, LongRowsMatchTheArithmeticDefinition) {
+    std::mt19937 gen(19);
+    for (int bits : {1, 2}) {
+        for (int i = 0; i < 400; ++i) {
+            // widths around the 64-dot blocks, and rows cut at any dot
+            const int32_t width = int32_t(i % 4 == 0 ? 64 * (1 + gen() % 40) + int32_t(gen() % 3) - 1 : 1 + gen() % 3000);
+            const int32_t inked = int32_t(gen() % uint32_t(width));
+            Bytes codes(std::size_t(width) + 8, 0);
+            for (int32_t x = 0; x <= inked; ++x) codes[std::size_t(x)] = uint8_t(gen() % (bits == 2 ? 4 : 2));
+            int32_t p = width - 1;
+            while (p > 8 && codes[std::size_t(p)] == 0) --p;
+            const int per = bits == 2 ? 4 : 8;
+            Bytes expected;
+            for (int32_t b = 0; b <= p / per; ++b) {
+                int value = 0;
+                for (int k = 0; k < per; ++k) value = value * (1 << bits) + codes[std::size_t(b * per + k)];
+                expected.push_back(uint8_t(value));
+            }
+            int32_t last = -1;
+            ASSERT_EQ(pack(Bytes(codes.begin(), codes.begin() + width), width - 1, bits, &last), expected)
+                << bits << " bits, width " << width;
         }
     }
 }
