@@ -36,5 +36,5 @@ function(vz_test_suite name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   vz_warnings(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VZ_BUILD_DIR=${PROJECT_BINARY_DIR};VZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "VZ_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
