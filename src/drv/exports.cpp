@@ -164,6 +164,11 @@ VZ_EXPORT void Insert_SpotColor(int32_t red, int32_t green, int32_t blue, int32_
     guarded([&] { plugin().job().insertSpotColor(red, green, blue, radius, l, a, b); });
 }
 
+VZ_EXPORT int32_t Plugin_SpoolPrintJob(const char* fileName) {
+    if (fileName == nullptr) return 0;
+    return guarded(int32_t(0), [&] { return plugin().spoolPrintJob(fileName); });
+}
+
 VZ_EXPORT int32_t Force_InkColor(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
 VZ_EXPORT int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }
@@ -197,4 +202,5 @@ static_assert(std::is_same_v<decltype(&Plugin_ClosePrinter), VzPluginClosePrinte
 static_assert(std::is_same_v<decltype(&Plugin_Status), VzPluginStatusFn>);
 static_assert(std::is_same_v<decltype(&Plugin_Rip_BMP), VzPluginRipBmpFn>);
 static_assert(std::is_same_v<decltype(&Insert_SpotColor), VzInsertSpotColorFn>);
+static_assert(std::is_same_v<decltype(&Plugin_SpoolPrintJob), VzPluginSpoolPrintJobFn>);
 static_assert(std::is_same_v<decltype(&Plugin_CustomEvent), VzPluginCustomEventFn>);

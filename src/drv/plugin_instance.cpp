@@ -31,7 +31,8 @@ struct LibraryServices {
 
 Plugin& pluginInstance() {
     static LibraryServices services;
-    static Plugin plugin({services.store, services.ui, services.clock, services.spooler, Folders::fromSystem()});
+    static Plugin plugin(
+        {services.store, services.ui, services.clock, services.spooler, services.windows, Folders::fromSystem()});
     return plugin;
 }
 

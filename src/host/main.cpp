@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
     printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
+    std::string spoolFile;
+    CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");
+    spool->add_option("FILE", spoolFile, "print file (.prn)")->required()->check(CLI::ExistingFile);
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
 
     try {
@@ -171,6 +174,12 @@ int main(int argc, char** argv) {
         if (noGui) ::setenv("VEZEZU_DO_HEADLESS", "1", 1);
         HostSession session(driverPath);
         if (*printCommand) return riphost::runPrint(session, print);
+        if (*spool) {
+            if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
+            if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1) throw HostError("the print file was not sent");
+            std::fprintf(stderr, "%s sent\n", spoolFile.c_str());
+            return 0;
+        }
         if (*info) {
             printInfo(session);
         } else if (*get) {

@@ -19,7 +19,11 @@ Plugin::Plugin(PluginServices services)
       debugLog_(services_.ui),
       engine_(services_.folders.hostFolder),
       job_({state_, jobStatus_, engine_, tables_, services_.spooler, services_.ui, services_.clock, services_.store,
-            services_.folders, switches_}) {}
+            services_.folders, switches_, services_.windows}) {}
+
+int32_t Plugin::spoolPrintJob(const std::string& file) {
+    return SpoolPrintJob(file, state_.printerIndex(), services_.spooler, services_.ui, services_.windows);
+}
 
 bool Plugin::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, bool applyGma,
                        std::string_view jobName, std::string_view documentName) {

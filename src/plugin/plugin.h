@@ -20,6 +20,7 @@
 #include "plugin/job_status.h"
 #include "plugin/job_switches.h"
 #include "plugin/print_job.h"
+#include "plugin/status_window.h"
 
 namespace vz {
 
@@ -28,6 +29,7 @@ struct PluginServices {
     UserInteraction& ui;
     Clock& clock;
     Spooler& spooler;
+    WindowFactory& windows;
     Folders folders;
 };
 
@@ -77,6 +79,8 @@ public:
                    std::string_view jobName, std::string_view documentName);
     // "Flush Cache": deletes the cached lookup tables and says how many went.
     int32_t flushCache();
+    // Sends a stored print file unchanged to the queue of the settings; 1 when sent.
+    int32_t spoolPrintJob(const std::string& file);
 
 private:
     PluginServices services_;

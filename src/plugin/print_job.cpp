@@ -24,7 +24,8 @@ int32_t clampToInt32(int64_t v) {
 
 }  // namespace
 
-PrintJob::PrintJob(PrintJobServices services) : services_(services) {}
+PrintJob::PrintJob(PrintJobServices services)
+    : services_(services), statusWindow_(services.windows, services.ui, services.clock) {}
 
 PrintJob::~PrintJob() = default;
 
@@ -83,7 +84,11 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
         int32_t d = int32_t(int64_t(sourceWidth) * 200 / sourceHeight);
         previewWidth_ = std::min(d, 210);
         previewArea_ = previewWidth_ * (d <= 210 ? 200 : int32_t(int64_t(sourceHeight) * 210 / sourceWidth));
-        previewPlanes_.assign(std::size_t(s.lutPlanes()) * (std::size_t(std::max(previewArea_, 0)) + 8), 255);
+        const std::size_t planeBytes = std::size_t(std::max(previewArea_, 0)) + 8;
+        previewPlanes_.assign(std::size_t(s.lutPlanes()) * planeBytes, 255);
+        previewSpans_.clear();
+        for (int32_t p = 0; p < s.lutPlanes(); ++p)
+            previewSpans_.emplace_back(&previewPlanes_[std::size_t(p) * planeBytes], planeBytes);
         lastPreviewRow_ = -1;
 
         LookupTableContext context2 = lookupContext();
@@ -98,11 +103,23 @@ int32_t PrintJob::openPrinter() {
     JobStatus& s = services_.status;
     TPrintEngine* engine = engine_.get();
     if (engine != nullptr && engine->OpenOutput(s.printerIndex(), s.jobName(), s.outputFile())) {
-        deadline_ = services_.clock.tickCount();
+        statusWindow_.open({s.inkSet(), s.resolutionX(), s.resolutionY(), s.printWidth(), s.printHeight(),
+                            previewWidth_, previewArea_, s.lutPlanes(), s.printerIndex(), s.outputFile()});
+        // The thumbnail shows what an ink row means before its ink curve: each
+        // curve is taken back (later inputs win, outputs no input gives stand
+        // for themselves).
+        for (int32_t p = 0; p < 8; ++p)
+            for (int v = 0; v < 256; ++v) inverseCurves_[std::size_t(p)][std::size_t(v)] = uint8_t(v);
+        for (int v = 0; v < 256; ++v) {
+            int32_t c = v, m = v, y = v, k = v, o = v, g = v, r = v, b = v;
+            services_.engine.ApplyInkCurves(c, m, y, k, o, g, r, b);
+            const int32_t out[8] = {k, c, m, y, o, g, r, b};
+            for (int32_t p = 0; p < 8; ++p) inverseCurves_[std::size_t(p)][std::size_t(out[p] & 255)] = uint8_t(v);
+        }
         return 0;
     }
     int32_t code = services_.spooler.lastErrorCode();
-    forceRefresh();
+    statusWindow_.forceRefresh();
     refreshStatus();
     if (code != kQuietOpenError) {
         std::string text = services_.spooler.lastErrorText();
@@ -132,6 +149,7 @@ void PrintJob::startPage(int32_t pageNumber) {
     TPrintEngine& engine = requireEngine();
     engine.SetScreenAngles(s.screenAngles());
     engine.StartPage();
+    statusWindow_.clearPreview();
 }
 
 bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3, const uint8_t* c4, int32_t count,
@@ -143,6 +161,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         if (rowIndex < 0) {
             if (c1 == nullptr || c2 == nullptr || c3 == nullptr) throw std::invalid_argument("colour row without channels");
             separator_.separate(s.inputMode(), c1, c2, c3, c4, count, table_, services_.engine);
+            showPreviewRow();
             return false;
         }
         if (services_.switches.debugPrintMode == 2) return false;
@@ -164,7 +183,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         engine.PrintRow(row);
         s.setBytesSent(clampToInt32(engine.TotalWritten));
         if (engine.WriteError) {
-            forceRefresh();
+            statusWindow_.forceRefresh();
             s.setStatusText("Print Error Detected!");
             try {
                 refreshStatus();
@@ -187,6 +206,7 @@ bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t 
     try {
         requireEngine();
         separator_.separateTwoBitmaps(first, second, count, services_.engine);
+        showPreviewRow();
         return false;
     } catch (...) {
         return true;
@@ -209,7 +229,7 @@ void PrintJob::closePrinter() {
     JobStatus& s = services_.status;
     s.setState(1);
     s.setStatusText("Finalizing Printjob...");
-    forceRefresh();
+    statusWindow_.forceRefresh();
     try {
         refreshStatus();
     } catch (...) {
@@ -218,11 +238,14 @@ void PrintJob::closePrinter() {
         engine_->CloseOutput();
         s.setBytesSent(clampToInt32(engine_->TotalWritten));
     }
+    statusWindow_.close();
 }
 
 void PrintJob::finalize() {
     table_.free();
     separator_.free();
+    statusWindow_.close();
+    previewSpans_.clear();
     previewPlanes_.clear();
     sourceColumn_.clear();
     engine_.reset();
@@ -235,8 +258,28 @@ void PrintJob::insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t
 }
 
 void PrintJob::refreshStatus() {
-    // The status window arrives with the windows of the job; without one there is
-    // nothing to refresh.
+    statusWindow_.refresh(services_.status, engine_ && engine_->WriteError);
+}
+
+void PrintJob::showPreviewRow() {
+    if (!statusWindow_.isOpen() || previewWidth_ < 1 || !engine_ || !engine_->Row) return;
+    const JobStatus& s = services_.status;
+    if (s.printHeight() <= 0) return;
+    const int32_t r = int32_t(int64_t(previewArea_ / previewWidth_) * (engine_->Row->RowIndex + 1) / s.printHeight());
+    if (r == lastPreviewRow_ || int64_t(r) * previewWidth_ + previewWidth_ > previewArea_) return;
+    const int32_t planes = std::min(separator_.planeCount(), int32_t(previewSpans_.size()));
+    const int32_t sourceWidth = separator_.width();
+    for (int32_t p = 0; p < planes; ++p) {
+        uint8_t* thumb = &previewPlanes_[std::size_t(p) * (std::size_t(previewArea_) + 8) + std::size_t(r) * std::size_t(previewWidth_)];
+        const uint8_t* ink = separator_.inkRow(p);
+        const auto& inverse = inverseCurves_[std::size_t(p)];
+        for (int32_t d = 0; d < previewWidth_; ++d) {
+            int32_t x = previewWidth_ > 1 ? int32_t(int64_t(d) * (sourceWidth - 1) / (previewWidth_ - 1)) : 0;
+            thumb[d] = inverse[ink[x]];
+        }
+    }
+    lastPreviewRow_ = r;
+    statusWindow_.previewRow(r, previewSpans_);
 }
 
 bool PrintJob::askContinue() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "plugin/job_status.h"
 #include "plugin/job_switches.h"
 #include "plugin/row_separation.h"
+#include "plugin/status_window.h"
 
 struct VzBitmap;
 
@@ -40,6 +43,7 @@ struct PrintJobServices {
     SettingsStore& store;
     const Folders& folders;
     JobSwitches& switches;
+    WindowFactory& windows;
 };
 
 class PrintJob {
@@ -91,7 +95,7 @@ private:
     TPrintEngine& requireEngine();
     LookupTableContext lookupContext();
     void refreshStatus();
-    void forceRefresh() { deadline_ = services_.clock.tickCount(); }
+    void showPreviewRow();
     bool askContinue();
     template <typename ColourRow>
     bool runBitmapJob(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
@@ -102,9 +106,13 @@ private:
     ColourLookupTable table_;
     RowSeparator separator_;
     std::vector<int32_t> sourceColumn_;  // per printed dot, the ink-row pixel it shows
+    // The status window's thumbnail: per lookup-table plane Ap + 8 bytes of ink
+    // values taken back through the inverse of that ink's curve.
     std::vector<uint8_t> previewPlanes_;
+    std::vector<std::span<const uint8_t>> previewSpans_;
+    std::array<std::array<uint8_t, 256>, 8> inverseCurves_{};
     int32_t previewWidth_ = 0, previewArea_ = 0, lastPreviewRow_ = -1;
-    uint32_t deadline_ = 0;
+    PrintStatus statusWindow_;
 };
 
 }  // namespace vz

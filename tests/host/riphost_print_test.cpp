@@ -60,6 +60,23 @@ TEST_F(RiphostPrint, APictureToAFileAndToAQueueGiveTheSameBytes) {
     EXPECT_EQ(test::readFileBytes(queueOut), test::readFileBytes(file));
 }
 
+TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
+    const char* queueOut = std::getenv("VZ_CUPS_OUT");
+    if (std::getenv("CUPS_SERVER") == nullptr || queueOut == nullptr)
+        GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
+    std::vector<uint8_t> bytes(3 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + (i >> 12));
+    test::writeFileBytes(dir / "stored.prn", bytes);
+    std::filesystem::remove(queueOut);
+    ASSERT_EQ(run({"set", "printer-index", "-1"}).exitCode, 0);
+    test::CommandResult r = run({"spool", (dir / "stored.prn").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(test::readFileBytes(queueOut), bytes);
+    EXPECT_EQ(run({"spool", (dir / "missing.prn").string()}).exitCode, 2);
+}
+
 TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
     std::string file = (dir / "long.prn").string();
     test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [](pid_t pid) {

@@ -13,6 +13,7 @@
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "plugin/plugin.h"
+#include "plugin/status_window.h"
 #include "support/temp_folder.h"
 
 namespace vz::test {
@@ -52,8 +53,10 @@ struct PluginFixture : ::testing::Test {
     RecordingInteraction ui;
     FakeClock clock;
     RecordingSpooler spooler;
+    HeadlessWindowFactory windows;
     Folders folders{dir / "host", dir / "cache", dir / "tmp"};
-    std::unique_ptr<Plugin> plugin = std::make_unique<Plugin>(PluginServices{store, ui, clock, spooler, folders});
+    std::unique_ptr<Plugin> plugin =
+        std::make_unique<Plugin>(PluginServices{store, ui, clock, spooler, windows, folders});
 
     std::filesystem::path keyFile() const { return store.keyFile("\\software\\Kestrawyn"); }
 };

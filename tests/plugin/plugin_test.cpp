@@ -36,7 +36,7 @@ TEST_F(PluginFixture, InitializeLoadsAStoredBlockAndCompletesABareProfileName) {
 
     saved.setProfileName("/srv/profiles/Vinyl.icc");
     saveDriverState(store, saved);
-    Plugin other({store, ui, clock, spooler, folders});
+    Plugin other({store, ui, clock, spooler, windows, folders});
     other.initialize(0);
     EXPECT_EQ(other.state().profileName(), "/srv/profiles/Vinyl.icc");
 }
@@ -53,7 +53,7 @@ TEST_F(PluginFixture, AStoredValueOfTheWrongSizeGivesDefaultsOverItsBytes) {
     EXPECT_EQ(storedBlock(store).size(), 2240u);
 
     store.writeBinary("\\software\\Kestrawyn", "Vezezu_DO", std::vector<uint8_t>(5000, 0x22));
-    Plugin other({store, ui, clock, spooler, folders});
+    Plugin other({store, ui, clock, spooler, windows, folders});
     other.initialize(0);
     EXPECT_EQ(other.state().bytes()[283], 0);
     EXPECT_TRUE(other.state().hasDriverSignature());

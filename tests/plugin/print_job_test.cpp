@@ -238,3 +238,65 @@ TEST_F(PrintJobFixture, BitmapJobsPrintThroughTheSameCalls) {
 
 }  // namespace
 }  // namespace vz
+
+namespace vz {
+namespace {
+
+// A status window that counts what it was asked to show; its model can be
+// driven as the person at the window would.
+struct CountingWindows final : WindowFactory {
+    struct Window final : PrintStatusWindow {
+        CountingWindows& owner;
+        explicit Window(CountingWindows& o) : owner(o) {}
+        ~Window() override { ++owner.closed; }
+        void showRefresh() override { ++owner.refreshes; }
+        void showPreview() override { ++owner.previews; }
+    };
+    PrintStatusModel* model = nullptr;
+    int opened = 0, closed = 0, refreshes = 0, previews = 0;
+    std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel& m) override {
+        model = &m;
+        ++opened;
+        return std::make_unique<Window>(*this);
+    }
+    std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override { return std::nullopt; }
+};
+
+TEST(PrintJobWindow, TheStatusWindowFollowsTheJobAndItsAbortStopsIt) {
+    test::TempFolder dir;
+    FileSettingsStore store(dir / "config");
+    test::RecordingInteraction ui;
+    test::FakeClock clock;
+    RecordingSpooler spooler;
+    CountingWindows windows;
+    Plugin plugin({store, ui, clock, spooler, windows, Folders{dir / "host", dir / "cache", dir / "tmp"}});
+    plugin.initialize(0);
+    plugin.state().setOutputFile((dir / "job.prn").string());
+    PrintJob& job = plugin.job();
+    ASSERT_FALSE(job.prepare(20, 10, 40, 10, 1, "window"));
+    ASSERT_EQ(job.openPrinter(), 0);
+    EXPECT_EQ(windows.opened, 1);
+    job.startDoc("window");
+    job.startPage(1);
+    std::vector<uint8_t> grey(20, 128);
+    int printed = 0;
+    for (int y = 0; y < 10 && job.status() == 0; ++y) {
+        clock.now += 300;  // past the refresh interval
+        job.printRow(grey.data(), grey.data(), grey.data(), grey.data(), 20, -1);
+        job.printRow(grey.data(), grey.data(), grey.data(), grey.data(), 20, y);
+        ++printed;
+        if (y == 3) windows.model->abortMark = true;  // "Abort Printing?" answered Yes
+    }
+    EXPECT_EQ(printed, 5);  // the refresh after the abort stopped the job
+    EXPECT_EQ(job.status(), 1);
+    EXPECT_GE(windows.refreshes, 5);
+    EXPECT_GE(windows.previews, 2);
+    job.endPage();
+    job.endDoc();
+    job.closePrinter();
+    EXPECT_EQ(windows.closed, 1);
+    EXPECT_NE(windows.model, nullptr);
+}
+
+}  // namespace
+}  // namespace vz
