@@ -1,0 +1,59 @@
+// Building the job's 65^3 lookup table with the bundled CMYK sample profile (the
+// colour engine at every node, gamut mapping on), beside the bare colour
+// conversion of the same nodes, so the time of the mapping and the table shows.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "colour/colour_engine.h"
+#include "platform/user_interaction.h"
+#include "plugin/colour_lookup_table.h"
+#include "ratio_report.h"
+
+namespace {
+
+const std::filesystem::path kProfile = std::filesystem::path(VZ_PROFILES_DIR) / "VEZEZU_SOL_CMYK_NORMAL.icc";
+
+void BM_LutBuild_SampleProfile(benchmark::State& state) {
+    if (!std::filesystem::exists(kProfile)) {
+        state.SkipWithError("sample profile not built");
+        return;
+    }
+    vz::HeadlessInteraction ui;
+    vz::ColourEngine engine{std::filesystem::temp_directory_path()};
+    vz::DriverState settings;
+    settings.setDefaults(vz::BlackGenerationSettings(), vz::GmaRecord());
+    settings.setProfileName(kProfile.string());
+    vz::JobSwitches switches;
+    switches.disableLutCache = true;  // always build
+    vz::ColourLookupTable table;
+    for (auto _ : state) {
+        vz::LookupTableContext context{engine, settings, switches, ui, std::filesystem::temp_directory_path(),
+                                       std::filesystem::temp_directory_path()};
+        table.buildOrLoad(1, 4, context);
+        benchmark::DoNotOptimize(table.plane(0)[1000]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * vz::kLookupNodes);
+}
+
+void BM_Reference_NodeConversionsOnly(benchmark::State& state) {
+    vz::ColourModels models;
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < 65; ++i)
+            for (int j = 0; j < 65; ++j)
+                for (int k = 0; k < 65; ++k) {
+                    vz::Jab jab = models.RgbToJab(std::min(4 * i, 255), std::min(4 * j, 255), std::min(4 * k, 255));
+                    models.CorrectBlackChroma(jab);
+                    sum += jab.j;
+                }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * vz::kLookupNodes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LutBuild_SampleProfile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Reference_NodeConversionsOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+VZ_BENCH_RATIO(BM_LutBuild_SampleProfile, BM_Reference_NodeConversionsOnly);
