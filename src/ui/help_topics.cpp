@@ -33,7 +33,9 @@ std::vector<std::string> helpBody(std::string_view text, std::string_view topic)
         lines.push_back(line);
         at = end + 1;
     }
-    const std::string header = "[" + std::string(topic) + "]";
+    std::string header;
+    header.reserve(topic.size() + 2);
+    header.append(1, '[').append(topic).append(1, ']');
     std::vector<std::string> body;
     std::size_t i = 0;
     while (i < lines.size() && !sameText(lines[i], header)) ++i;
