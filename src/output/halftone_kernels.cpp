@@ -11,16 +11,16 @@ namespace {
 // at random, so they must be conditional moves, which the compiler does not
 // always choose by itself; elsewhere the plain expressions.
 
-// `below` when a < b, else `otherwise`.
-inline int64_t pickIfLess(int64_t a, int64_t b, int64_t below, int64_t otherwise) {
+// `negative` when a + b < 0, else `otherwise`.
+inline int64_t pickIfNegative(int64_t a, int64_t b, int64_t negative, int64_t otherwise) {
 #if defined(__x86_64__)
-    asm("cmpq %[b], %[a]\n\tcmovlq %[below], %[r]"
-        : [r] "+r"(otherwise)
-        : [a] "r"(a), [b] "r"(b), [below] "r"(below)
+    asm("addq %[b], %[a]\n\tcmovsq %[negative], %[r]"
+        : [r] "+r"(otherwise), [a] "+r"(a)
+        : [b] "r"(b), [negative] "r"(negative)
         : "cc");
     return otherwise;
 #else
-    return a < b ? below : otherwise;
+    return a + b < 0 ? negative : otherwise;
 #endif
 }
 
@@ -88,12 +88,14 @@ void diffusePlain(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow
 // The error-diffusion tables of one level set, in units of 1/64 so that a value
 // v is the byte offset of its record: for each v (and 256 for the row start,
 // with no carry), sixteen pairs, one per remainder r = (above + 8) mod 16 of the
-// sum from the row above, of floor and ceiling of (7 x err(v) + r) / 16, times 64.
+// sum from the row above, of floor and ceiling of (7 x err(v) + r) / 16, times 64,
+// plus kBias, which keeps them positive (a zero-extending read is the quicker).
 constexpr int32_t kStart = 256;
 constexpr int32_t kValues = 257;
 constexpr int32_t kScale = 64;
+constexpr int32_t kBias = 8192;  // above 113 x 64, a multiple of 64
 struct Sixteenths {
-    int16_t floor, ceil;
+    uint16_t floor, ceil;
 };
 struct alignas(64) CarryRecord {
     Sixteenths byRemainder[16];
@@ -105,13 +107,13 @@ static_assert(sizeof(CarryRecord) == kScale);
 inline void loadHalves(const CarryRecord* records, const char* row, int64_t offset, int64_t& floor,
                        int64_t& ceil) {
 #if defined(__x86_64__)
-    asm("movswq (%[row],%[offset]), %[floor]\n\t"
-        "movswq 2(%[row],%[offset]), %[ceil]"
+    asm("movzwl (%[row],%[offset]), %k[floor]\n\t"
+        "movzwl 2(%[row],%[offset]), %k[ceil]"
         : [floor] "=&r"(floor), [ceil] "=r"(ceil)
         : [row] "r"(row), [offset] "r"(offset), "m"(*reinterpret_cast<const CarryRecord(*)[kValues]>(records)));
 #else
     (void)records;
-    const int16_t* p = reinterpret_cast<const int16_t*>(row + offset);
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(row + offset);
     floor = p[0];
     ceil = p[1];
 #endif
@@ -119,8 +121,14 @@ inline void loadHalves(const CarryRecord* records, const char* row, int64_t offs
 
 // Per counter value: the noise and the bounds of the clamped value, times 64.
 struct NoiseBounds {
-    int32_t noise, low, high, unused;
+    int16_t noise, low, high, unused;
 };
+
+// Per chosen value v (and the row start): err, 3 err and 5 err, the code.
+struct ValueRecord {
+    int32_t err, err3, err5, code;
+};
+static_assert(sizeof(ValueRecord) * 4 == kScale);
 
 // What a stretch hands on to the next: the offset of the record for the last
 // chosen value and the row below's sums.
@@ -129,35 +137,44 @@ struct DiffusionState {
     int32_t s1, s2;
 };
 
-// Dots [0, count) of a stretch in which the noise counter does not wrap. On the
+// Dots 0, step, ..., step (count - 1) of a stretch in which the noise counter
+// does not wrap; `bounds` is read in the same direction as the row. On the
 // path from one dot to the next: a table read, a selection and a clamp.
 template <int step>
-DiffusionState diffuseStretch(const CarryRecord* records, const int32_t* errOf, const uint8_t* codeOf,
+DiffusionState diffuseStretch(const CarryRecord* records, const ValueRecord* values, const int64_t* scaled,
                               const NoiseBounds* bounds, uint8_t* d, int32_t* er, int32_t count, DiffusionState s) {
     const char* base = reinterpret_cast<const char*>(records);
     int64_t value = s.value;
     int32_t s1 = s.s1, s2 = s.s2;
-    for (int32_t k = 0; k < count; ++k, d += step, er += step, ++bounds) {
-        const int32_t above = *er;
-        // A = above + 8 = 16 q + r with 0 <= r < 16, in 64ths: 4 A = 64 q + 4 r
-        const int64_t four = (int64_t(above) + 8) * 4;
+    // One index for the row, its error sums and the bounds, counted towards 0:
+    // -count..-1 from the stretch's end rightwards, count - 1..0 leftwards.
+    const int64_t shift = step > 0 ? count : -(int64_t(count) - 1);
+    d += shift;
+    er += shift;
+    bounds += shift;
+    for (int64_t k = step > 0 ? -int64_t(count) : int64_t(count) - 1; step > 0 ? k != 0 : k >= 0; k += step) {
+        const int32_t above = er[k];
+        // A = above + 8 = 16 q + r with 0 <= r < 16, in 64ths: 4 A = 64 q + 4 r;
+        // q below carries -kBias, which cancels the table's
+        const int64_t four = int64_t(above) * 4 + (32 - kBias);
         const int64_t q = four & ~int64_t(63);
         int64_t floor, ceil;
         loadHalves(records, base + (four & 60), value, floor, ceil);
-        const int64_t shifted = q + int64_t(*d) * kScale + bounds->noise;
+        const int64_t shifted = q + scaled[d[k]] + bounds[k].noise;
         // t = (carry + A) / 16 truncated towards zero is q + floor(...) when that is
         // not negative, else q + ceil(...); t + data + noise is then held to the bounds
-        const int64_t w = pickIfLess(floor, -q, shifted + ceil, shifted + floor);
-        value = clampTo(w, bounds->low, bounds->high);
-        const uint64_t v = uint64_t(value) / kScale;
-        *d = codeOf[v];
-        const int32_t err = errOf[v];
+        const int64_t w = pickIfNegative(q, floor, shifted + ceil, shifted + floor);
+        value = clampTo(w, bounds[k].low, bounds[k].high);
+        // value is 64 v, the byte offset of v's 16-byte record is value / 4
+        const ValueRecord& chosen =
+            *reinterpret_cast<const ValueRecord*>(reinterpret_cast<const char*>(values) + (uint64_t(value) >> 2));
+        d[k] = uint8_t(chosen.code);
         // Without error the sums in flight stay where they are.
-        int32_t below = s1 + 3 * err;
-        int32_t nextS1 = s2 + 5 * err;
-        int32_t nextS2 = err;
-        keepIfZero(err, below, above, nextS1, s1, nextS2, s2);
-        *er = below;
+        int32_t below = s1 + chosen.err3;
+        int32_t nextS1 = s2 + chosen.err5;
+        int32_t nextS2 = chosen.err;
+        keepIfZero(chosen.err, below, above, nextS1, s1, nextS2, s2);
+        er[k] = below;
         s1 = nextS1;
         s2 = nextS2;
     }
@@ -177,23 +194,24 @@ void diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int
              uint8_t counter) {
     const LevelSet& set = tables.current();
     CarryRecord records[kValues];
-    alignas(64) int32_t errOf[256];
-    alignas(64) uint8_t codeOf[256];
+    ValueRecord values[256];
     for (int32_t v = 0; v < kValues; ++v) {
         const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
-        if (v != kStart) {
-            errOf[v] = err;
-            codeOf[v] = uint8_t(set.Code[std::size_t(v)]);
-        }
+        if (v != kStart) values[v] = {err, 3 * err, 5 * err, set.Code[std::size_t(v)]};
         for (int32_t r = 0; r < 16; ++r) {
             const int32_t a = 7 * err + r + 1792;  // 1792 = 16 x 112 makes it positive
-            records[v].byRemainder[r] = {int16_t((a / 16 - 112) * kScale), int16_t(((a + 15) / 16 - 112) * kScale)};
+            records[v].byRemainder[r] = {uint16_t((a / 16 - 112) * kScale + kBias),
+                                         uint16_t(((a + 15) / 16 - 112) * kScale + kBias)};
         }
     }
+    int64_t scaled[256];
+    for (int32_t v = 0; v < 256; ++v) scaled[v] = int64_t(v) * kScale;
+    // in the order the row is walked: counter values upwards along the row
     alignas(64) NoiseBounds bounds[256];
     for (int32_t c = 0; c < 256; ++c) {
         const int32_t n = tables.noise()[std::size_t(c)];
-        bounds[c] = {n * kScale, std::clamp(n, 0, 255) * kScale, std::clamp(255 + n, 0, 255) * kScale, 0};
+        bounds[step > 0 ? c : 255 - c] = {int16_t(n * kScale), int16_t(std::clamp(n, 0, 255) * kScale),
+                                          int16_t(std::clamp(255 + n, 0, 255) * kScale), 0};
     }
 
     DiffusionState s{int64_t(kStart) * kScale, 0, 0};
@@ -202,7 +220,7 @@ void diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int
     int32_t c = uint8_t(counter + 1);
     for (int32_t left = width; left > 0;) {
         const int32_t count = std::min(left, 256 - c);
-        s = diffuseStretch<step>(records, errOf, codeOf, bounds + c, d, er, count, s);
+        s = diffuseStretch<step>(records, values, scaled, bounds + (step > 0 ? c : 255 - c), d, er, count, s);
         d += step * count;
         er += step * count;
         left -= count;
