@@ -24,38 +24,41 @@ inline int64_t pickIfNegative(int64_t a, int64_t b, int64_t negative, int64_t ot
 #endif
 }
 
-// With v = 0, a, b and c become the values kept for them.
-inline void keepIfZero(int32_t v, int32_t& a, int32_t keepA, int32_t& b, int32_t keepB, int32_t& c, int32_t keepC) {
+// The row below's sums after a dot with error `err`: `below` (already s1 +
+// 3 err) becomes `above` again without error; otherwise s1 takes `nextS1` and
+// s2 takes err. Updated in their own registers.
+inline void moveSums(int32_t err, int32_t& below, int32_t above, int32_t& s1, int32_t nextS1, int32_t& s2) {
 #if defined(__x86_64__)
-    asm("testl %[v], %[v]\n\t"
-        "cmovzl %[ka], %[a]\n\t"
-        "cmovzl %[kb], %[b]\n\t"
-        "cmovzl %[kc], %[c]"
-        : [a] "+r"(a), [b] "+r"(b), [c] "+r"(c)
-        : [v] "r"(v), [ka] "r"(keepA), [kb] "r"(keepB), [kc] "r"(keepC)
+    asm("testl %[err], %[err]\n\t"
+        "cmovzl %[above], %[below]\n\t"
+        "cmovnzl %[nextS1], %[s1]\n\t"
+        "cmovnzl %[err], %[s2]"
+        : [below] "+r"(below), [s1] "+r"(s1), [s2] "+r"(s2)
+        : [err] "r"(err), [above] "r"(above), [nextS1] "r"(nextS1)
         : "cc");
 #else
-    if (v == 0) {
-        a = keepA;
-        b = keepB;
-        c = keepC;
+    if (err == 0) {
+        below = above;
+    } else {
+        s1 = nextS1;
+        s2 = err;
     }
 #endif
 }
 
-// v held to low..high (low <= high), both comparisons made on v itself.
+// v held to low..high (low <= high), both comparisons made on v as given; the
+// result stays in v's register, so the carried value moves nowhere.
 inline int64_t clampTo(int64_t v, int64_t low, int64_t high) {
 #if defined(__x86_64__)
-    int64_t r;
+    const int64_t given = v;
     asm("cmpq %[low], %[v]\n\t"
-        "movq %[v], %[r]\n\t"
-        "cmovlq %[low], %[r]\n\t"
-        "cmpq %[high], %[v]\n\t"
-        "cmovgq %[high], %[r]"
-        : [r] "=&r"(r)
-        : [v] "r"(v), [low] "r"(low), [high] "r"(high)
+        "cmovlq %[low], %[v]\n\t"
+        "cmpq %[high], %[given]\n\t"
+        "cmovgq %[high], %[v]"
+        : [v] "+&r"(v)
+        : [given] "r"(given), [low] "r"(low), [high] "r"(high)
         : "cc");
-    return r;
+    return v;
 #else
     return v < low ? low : v > high ? high : v;
 #endif
@@ -102,49 +105,53 @@ struct alignas(64) CarryRecord {
 };
 static_assert(sizeof(CarryRecord) == kScale);
 
-// The two 16-bit halves at `row` + `offset` inside `records`, read with the
-// offset (the carried value) added in the load itself; the row is known early.
-inline void loadHalves(const CarryRecord* records, const char* row, int64_t offset, int64_t& floor,
-                       int64_t& ceil) {
+// The two 16-bit halves at byte `offset` from `at`, an address inside
+// `records`; the offset is added in the load itself.
+inline void loadHalves(const CarryRecord* records, intptr_t at, int64_t offset, int64_t& floor, int64_t& ceil) {
 #if defined(__x86_64__)
-    asm("movzwl (%[row],%[offset]), %k[floor]\n\t"
-        "movzwl 2(%[row],%[offset]), %k[ceil]"
+    asm("movzwl (%[at],%[offset]), %k[floor]\n\t"
+        "movzwl 2(%[at],%[offset]), %k[ceil]"
         : [floor] "=&r"(floor), [ceil] "=r"(ceil)
-        : [row] "r"(row), [offset] "r"(offset), "m"(*reinterpret_cast<const CarryRecord(*)[kValues]>(records)));
+        : [at] "r"(at), [offset] "r"(offset), "m"(*reinterpret_cast<const CarryRecord(*)[kValues]>(records)));
 #else
     (void)records;
-    const uint16_t* p = reinterpret_cast<const uint16_t*>(row + offset);
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(at + offset);
     floor = p[0];
     ceil = p[1];
 #endif
 }
 
-// Per counter value: the noise and the bounds of the clamped value, times 64.
+// Per counter value: the noise and the bounds of the clamped value, in 64ths
+// and, for the bounds, as addresses in the carry records (see below).
 struct NoiseBounds {
-    int16_t noise, low, high, unused;
+    int64_t noise, low, high, unused;
 };
 
-// Per chosen value v (and the row start): err, 3 err and 5 err, the code.
+// Per chosen value v: err, 3 err and 5 err, the code.
 struct ValueRecord {
-    int32_t err, err3, err5, code;
+    int16_t err, err3, err5;
+    uint8_t code, unused;
 };
-static_assert(sizeof(ValueRecord) * 4 == kScale);
 
-// What a stretch hands on to the next: the offset of the record for the last
-// chosen value and the row below's sums.
+// What a stretch hands on to the next: the last chosen value (as below) and
+// the row below's sums.
 struct DiffusionState {
-    int64_t value;
+    intptr_t value;
     int32_t s1, s2;
 };
 
 // Dots 0, step, ..., step (count - 1) of a stretch in which the noise counter
 // does not wrap; `bounds` is read in the same direction as the row. On the
 // path from one dot to the next: a table read, a selection and a clamp.
+//
+// A chosen value v is carried as the address of its carry record, records +
+// 64 v, so the next dot's read needs only its remainder added; `scaled` and
+// the bounds hold such addresses too, and the value records are found from
+// the address by `valuesByAddress` + address / 64.
 template <int step>
-DiffusionState diffuseStretch(const CarryRecord* records, const ValueRecord* values, const int64_t* scaled,
+DiffusionState diffuseStretch(const CarryRecord* records, intptr_t valuesByAddress, const intptr_t* scaled,
                               const NoiseBounds* bounds, uint8_t* d, int32_t* er, int32_t count, DiffusionState s) {
-    const char* base = reinterpret_cast<const char*>(records);
-    int64_t value = s.value;
+    intptr_t value = s.value;
     int32_t s1 = s.s1, s2 = s.s2;
     // One index for the row, its error sums and the bounds, counted towards 0:
     // -count..-1 from the stretch's end rightwards, count - 1..0 leftwards.
@@ -159,24 +166,19 @@ DiffusionState diffuseStretch(const CarryRecord* records, const ValueRecord* val
         const int64_t four = int64_t(above) * 4 + (32 - kBias);
         const int64_t q = four & ~int64_t(63);
         int64_t floor, ceil;
-        loadHalves(records, base + (four & 60), value, floor, ceil);
+        loadHalves(records, value, four & 60, floor, ceil);
         const int64_t shifted = q + scaled[d[k]] + bounds[k].noise;
         // t = (carry + A) / 16 truncated towards zero is q + floor(...) when that is
         // not negative, else q + ceil(...); t + data + noise is then held to the bounds
         const int64_t w = pickIfNegative(q, floor, shifted + ceil, shifted + floor);
         value = clampTo(w, bounds[k].low, bounds[k].high);
-        // value is 64 v, the byte offset of v's 16-byte record is value / 4
         const ValueRecord& chosen =
-            *reinterpret_cast<const ValueRecord*>(reinterpret_cast<const char*>(values) + (uint64_t(value) >> 2));
-        d[k] = uint8_t(chosen.code);
+            *reinterpret_cast<const ValueRecord*>(valuesByAddress + (uintptr_t(value) / kScale) * sizeof(ValueRecord));
+        d[k] = chosen.code;
         // Without error the sums in flight stay where they are.
         int32_t below = s1 + chosen.err3;
-        int32_t nextS1 = s2 + chosen.err5;
-        int32_t nextS2 = chosen.err;
-        keepIfZero(chosen.err, below, above, nextS1, s1, nextS2, s2);
+        moveSums(chosen.err, below, above, s1, s2 + chosen.err5, s2);
         er[k] = below;
-        s1 = nextS1;
-        s2 = nextS2;
     }
     return {value, s1, s2};
 }
@@ -197,30 +199,35 @@ void diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int
     ValueRecord values[256];
     for (int32_t v = 0; v < kValues; ++v) {
         const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
-        if (v != kStart) values[v] = {err, 3 * err, 5 * err, set.Code[std::size_t(v)]};
+        if (v != kStart)
+            values[v] = {int16_t(err), int16_t(3 * err), int16_t(5 * err), uint8_t(set.Code[std::size_t(v)]), 0};
         for (int32_t r = 0; r < 16; ++r) {
             const int32_t a = 7 * err + r + 1792;  // 1792 = 16 x 112 makes it positive
             records[v].byRemainder[r] = {uint16_t((a / 16 - 112) * kScale + kBias),
                                          uint16_t(((a + 15) / 16 - 112) * kScale + kBias)};
         }
     }
-    int64_t scaled[256];
-    for (int32_t v = 0; v < 256; ++v) scaled[v] = int64_t(v) * kScale;
+    const intptr_t base = reinterpret_cast<intptr_t>(records);  // a multiple of 64
+    const intptr_t valuesByAddress =
+        reinterpret_cast<intptr_t>(values) - (base / kScale) * intptr_t(sizeof(ValueRecord));
+    intptr_t scaled[256];
+    for (int32_t v = 0; v < 256; ++v) scaled[v] = base + intptr_t(v) * kScale;
     // in the order the row is walked: counter values upwards along the row
     alignas(64) NoiseBounds bounds[256];
     for (int32_t c = 0; c < 256; ++c) {
         const int32_t n = tables.noise()[std::size_t(c)];
-        bounds[step > 0 ? c : 255 - c] = {int16_t(n * kScale), int16_t(std::clamp(n, 0, 255) * kScale),
-                                          int16_t(std::clamp(255 + n, 0, 255) * kScale), 0};
+        bounds[step > 0 ? c : 255 - c] = {int64_t(n) * kScale, base + std::clamp(n, 0, 255) * kScale,
+                                          base + std::clamp(255 + n, 0, 255) * kScale, 0};
     }
 
-    DiffusionState s{int64_t(kStart) * kScale, 0, 0};
+    DiffusionState s{base + intptr_t(kStart) * kScale, 0, 0};
     uint8_t* d = data + x;
     int32_t* er = errorRow + e;
     int32_t c = uint8_t(counter + 1);
     for (int32_t left = width; left > 0;) {
         const int32_t count = std::min(left, 256 - c);
-        s = diffuseStretch<step>(records, values, scaled, bounds + (step > 0 ? c : 255 - c), d, er, count, s);
+        s = diffuseStretch<step>(records, valuesByAddress, scaled, bounds + (step > 0 ? c : 255 - c), d, er, count,
+                                 s);
         d += step * count;
         er += step * count;
         left -= count;
