@@ -1,6 +1,7 @@
 // Row packing and the PackBits-form run-length coder.
 #include "output/raster_packing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -148,15 +149,19 @@ int32_t CompressRow(const uint8_t* s, uint8_t* d, int32_t lastIndex) {
             ch = s[k + 7];
             k += 8;
         }
-        // Inside a repeat run, take eight more copies at a time while they fit.
+        // Inside a repeat run, take the equal bytes of the next word at once, as
+        // many as the run has room for (128 copies).
         if (count < 0) {
             const uint64_t same = 0x0101010101010101ull * ch;
-            while (count >= -119 && k + 7 <= lastIndex) {
+            while (count > -127 && k + 7 <= lastIndex) {
                 uint64_t w;
                 std::memcpy(&w, s + k, 8);
-                if (w != same) break;
-                count -= 8;
-                k += 8;
+                const uint64_t differ = le64(w) ^ same;  // first byte lowest
+                const int32_t equal = differ == 0 ? 8 : std::countr_zero(differ) / 8;
+                const int32_t take = std::min(equal, 127 + count);
+                count -= take;
+                k += take;
+                if (take < 8) break;
             }
             d[h] = uint8_t(count);
             if (k > lastIndex) break;
