@@ -178,10 +178,9 @@ TEST(CompressRow, EqualsTheByteAtATimeDefinition) {
     for (std::size_t lead = 0; lead < 300; ++lead) {
         Bytes r(lead + 12);
         for (std::size_t k = 0; k < r.size(); ++k) r[k] = uint8_t(k * 7 + 1);
-        for (std::size_t k = lead; k < lead + 3 && k < r.size(); ++k) r[k] = 0xEE;
+        for (std::size_t k = lead; k < lead + 3; ++k) r[k] = 0xEE;
         check(r);
-        r.resize(lead + 3);  // the triple ends the row: its last byte cannot complete it
-        check(r);
+        check(Bytes(r.begin(), r.begin() + std::ptrdiff_t(lead) + 3));  // the row's last byte cannot complete it
     }
 }
 
