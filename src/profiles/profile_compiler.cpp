@@ -303,27 +303,68 @@ DeviceLutBuild buildDeviceLut(const Separator& separator, const ColourModels& mo
 PrinterGamut buildPrinterGamut(const Separator& separator, const ColourModels& models) {
     const PrinterModel& model = separator.model();
     const int inks = model.inks();
-    // Enough amounts per ink that the surface is sampled finely, few enough
-    // that six inks stay affordable.
-    const int levels = inks <= 4 ? 13 : 7;
     PrinterGamut out;
     ResetBoundary(out.boundary, 0.0);
     out.blackJ = 100.0;
+    auto add = [&](const ModelInks& x) {
+        if (x[0] > separator.settings().inkLimit) return;  // black alone over the limit
+        Jab jab = models.LabToJab(model.predict(separator.limitInk(x)));
+        if (std::isfinite(jab.j)) {
+            AddSample(out.boundary, jab.j, jab.ac, jab.bc);
+            out.blackJ = std::min(out.blackJ, jab.j);
+        }
+    };
+
+    // A coarse grid over the whole ink space: the paper, the darkest black and
+    // the mixes the ink limit cuts.
+    const int gridLevels = inks <= 4 ? 13 : 7;
     std::array<int, kModelMaxInks> index{};
     for (;;) {
         ModelInks x{};
-        for (int i = 0; i < inks; ++i) x[i] = index[i] / double(levels - 1);
-        if (x[0] <= separator.settings().inkLimit) {
-            Jab jab = models.LabToJab(model.predict(separator.limitInk(x)));
-            if (std::isfinite(jab.j)) {
-                AddSample(out.boundary, jab.j, jab.ac, jab.bc);
-                out.blackJ = std::min(out.blackJ, jab.j);
-            }
-        }
+        for (int i = 0; i < inks; ++i) x[i] = index[i] / double(gridLevels - 1);
+        add(x);
         int i = 0;
-        while (i < inks && ++index[i] == levels) index[i++] = 0;
+        while (i < inks && ++index[i] == gridLevels) index[i++] = 0;
         if (i == inks) break;
     }
+
+    // The surface of the printable colours is that of the faces of the ink
+    // cube on which two inks vary and every other ink is either absent or full:
+    // the ramps and two-ink mixes from the paper up, the same over full inks
+    // down to the solids and overprints. A coarse grid misses most of it: the
+    // lightest tint above the paper is a twelfth of an ink, and the few light
+    // mixes it has land in far apart hue segments, so the fills join the cusps
+    // straight to the paper and the light saturated colours fall outside. Each
+    // face is sampled densely, closer spaced near no ink, where a small amount
+    // moves the colour most.
+    const int faceLevels = inks <= 4 ? 65 : 49;
+    std::vector<double> amounts(static_cast<std::size_t>(faceLevels));
+    for (int k = 0; k < faceLevels; ++k) amounts[std::size_t(k)] = std::pow(k / double(faceLevels - 1), 1.5);
+    for (int u = 0; u < inks; ++u) {
+        for (int v = u + 1; v < inks; ++v) {
+            // Every setting, absent or full, of the other inks.
+            for (int fixed = 0; fixed < (1 << (inks - 2)); ++fixed) {
+                ModelInks x{};
+                for (int i = 0, bit = 0; i < inks; ++i)
+                    if (i != u && i != v) x[i] = (fixed >> bit++) & 1 ? 1.0 : 0.0;
+                for (double a : amounts) {
+                    x[u] = a;
+                    for (double b : amounts) {
+                        x[v] = b;
+                        add(x);
+                    }
+                }
+            }
+        }
+    }
+    if (inks == 1) {
+        for (double a : amounts) {
+            ModelInks x{};
+            x[0] = a;
+            add(x);
+        }
+    }
+
     out.whiteJ = std::min(models.LabToJab(model.paper()).j, 100.0);
     for (int i = 0; i < GamutBoundary::kHueSectors; ++i) FillAlongElevation(out.boundary, i, out.blackJ, out.whiteJ);
     for (int j = 0; j < GamutBoundary::kElevationSectors; ++j) FillAlongHue(out.boundary, j);
