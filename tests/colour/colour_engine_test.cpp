@@ -128,7 +128,10 @@ TEST_F(EngineFixture, TotalInkLimitScalesTheColouredInks) {
 
 TEST_F(EngineFixture, CurvesAndGammaOfTheProfile) {
     std::string curve;
-    for (int i = 0; i < 256; ++i) curve += (i ? "," : "") + std::to_string(255 - i);
+    for (int i = 0; i < 256; ++i) {
+        if (i) curve += ',';
+        curve += std::to_string(255 - i);
+    }
     engine.LoadProfile(writeProfile("[Curves]\nCyan=" + curve + "\nBlack=1,2,3\n").string(), false, 0);
     int32_t v[8] = {10, 20, 30, 40, 50, 60, 70, 80};
     engine.ApplyInkCurves(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
