@@ -2,6 +2,7 @@
 #include "output/halftone_kernels.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vz {
 
@@ -183,6 +184,61 @@ DiffusionState diffuseStretch(const CarryRecord* records, intptr_t valuesByAddre
     return {value, s1, s2};
 }
 
+// The tables of one level set and noise table, kept for the rows that follow:
+// rebuilding them costs about as much as a few hundred dots.
+struct DiffusionTables {
+    CarryRecord records[kValues];
+    ValueRecord values[256];
+    intptr_t scaled[256];
+    NoiseBounds bounds[2][256];  // counter values in row order: rightwards, leftwards
+    intptr_t valuesByAddress = 0;
+    std::array<int32_t, 256> quant{}, code{}, noise{};
+    bool built = false;
+
+    bool builtFor(const LevelSet& set, const std::array<int32_t, 256>& n) const {
+        return built && quant == set.Quant && code == set.Code && noise == n;
+    }
+    void build(const LevelSet& set, const std::array<int32_t, 256>& n);
+};
+
+void DiffusionTables::build(const LevelSet& set, const std::array<int32_t, 256>& n) {
+    quant = set.Quant;
+    code = set.Code;
+    noise = n;
+    built = true;
+    for (int32_t v = 0; v < kValues; ++v) {
+        const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
+        if (v != kStart)
+            values[v] = {int16_t(err), int16_t(3 * err), int16_t(5 * err), uint8_t(set.Code[std::size_t(v)]), 0};
+        // 1792 = 16 x 112 makes the sum positive
+        const uint32_t a = uint32_t(7 * err + 1792);
+        for (uint32_t r = 0; r < 16; ++r)
+            records[v].byRemainder[r] = {uint16_t(((a + r) >> 4) * kScale + (kBias - 112 * kScale)),
+                                         uint16_t(((a + r + 15) >> 4) * kScale + (kBias - 112 * kScale))};
+    }
+    const intptr_t base = reinterpret_cast<intptr_t>(records);  // a multiple of 64
+    valuesByAddress = reinterpret_cast<intptr_t>(values) - (base / kScale) * intptr_t(sizeof(ValueRecord));
+    for (int32_t v = 0; v < 256; ++v) scaled[v] = base + intptr_t(v) * kScale;
+    for (int32_t c = 0; c < 256; ++c) {
+        const int32_t m = n[std::size_t(c)];
+        const NoiseBounds b = {int64_t(m) * kScale, base + std::clamp(m, 0, 255) * kScale,
+                               base + std::clamp(255 + m, 0, 255) * kScale, 0};
+        bounds[0][c] = b;
+        bounds[1][255 - c] = b;
+    }
+}
+
+// Two per thread, for the engine's two level sets.
+DiffusionTables& diffusionTables(const LevelSet& set, const std::array<int32_t, 256>& noise) {
+    thread_local DiffusionTables kept[2];
+    thread_local int32_t last = 0;
+    for (int32_t i : {last, 1 - last})
+        if (kept[i].builtFor(set, noise)) return kept[last = i];
+    last = 1 - last;
+    kept[last].build(set, noise);
+    return kept[last];
+}
+
 // One error-diffusion pass in the direction `step` (+1 or -1), starting at dot
 // `x` with error index `e`, for level values 0..255.
 //
@@ -194,32 +250,12 @@ DiffusionState diffuseStretch(const CarryRecord* records, intptr_t valuesByAddre
 template <int step>
 void diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x, int32_t e,
              uint8_t counter) {
-    const LevelSet& set = tables.current();
-    CarryRecord records[kValues];
-    ValueRecord values[256];
-    for (int32_t v = 0; v < kValues; ++v) {
-        const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
-        if (v != kStart)
-            values[v] = {int16_t(err), int16_t(3 * err), int16_t(5 * err), uint8_t(set.Code[std::size_t(v)]), 0};
-        for (int32_t r = 0; r < 16; ++r) {
-            const int32_t a = 7 * err + r + 1792;  // 1792 = 16 x 112 makes it positive
-            records[v].byRemainder[r] = {uint16_t((a / 16 - 112) * kScale + kBias),
-                                         uint16_t(((a + 15) / 16 - 112) * kScale + kBias)};
-        }
-    }
-    const intptr_t base = reinterpret_cast<intptr_t>(records);  // a multiple of 64
-    const intptr_t valuesByAddress =
-        reinterpret_cast<intptr_t>(values) - (base / kScale) * intptr_t(sizeof(ValueRecord));
-    intptr_t scaled[256];
-    for (int32_t v = 0; v < 256; ++v) scaled[v] = base + intptr_t(v) * kScale;
-    // in the order the row is walked: counter values upwards along the row
-    alignas(64) NoiseBounds bounds[256];
-    for (int32_t c = 0; c < 256; ++c) {
-        const int32_t n = tables.noise()[std::size_t(c)];
-        bounds[step > 0 ? c : 255 - c] = {int64_t(n) * kScale, base + std::clamp(n, 0, 255) * kScale,
-                                          base + std::clamp(255 + n, 0, 255) * kScale, 0};
-    }
-
+    const DiffusionTables& t = diffusionTables(tables.current(), tables.noise());
+    const CarryRecord* records = t.records;
+    const intptr_t base = reinterpret_cast<intptr_t>(records);
+    const NoiseBounds* bounds = t.bounds[step > 0 ? 0 : 1];
+    const intptr_t valuesByAddress = t.valuesByAddress;
+    const intptr_t* scaled = t.scaled;
     DiffusionState s{base + intptr_t(kStart) * kScale, 0, 0};
     uint8_t* d = data + x;
     int32_t* er = errorRow + e;
