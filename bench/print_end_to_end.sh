@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# End-to-end print benchmark: `riphost print` of a 1.32 m wide job at 720 x 720 dpi,
+# four planes (ink set CMYK, the sample CMYK profile), error diffusion, to a file,
+# beside Gutenprint's rastertogutenprint on the same picture as CUPS raster, in the
+# same run. Also the peak memory of riphost for a 1 m and a long print (it must not
+# grow with the length), and a check that the stream previews as the picture.
+#
+# Run (as root, so missing Debian packages can be installed; about 10 minutes):
+#
+#     bench/print_end_to_end.sh
+#
+# Settings, from the environment:
+#   BUILD=DIR          Release build folder to use or make (default build-e2e)
+#   SKIP_BUILD=1       use BUILD as it is
+#   CMAKE_ARGS="..."   extra arguments for configuring BUILD
+#   SHORT_MM=250       length of the throughput jobs (ours and the peer's), mm
+#   LONG_MM=10000      length of the long memory job, mm (1 m is always run)
+#   RUNS=3             timed runs per throughput figure (the median is reported)
+#   PEER_FOUR_COLOUR=1 also time the peer with its four-colour ink type
+#   PREVIEW=FILE       where to keep the preview of the 0.1 m check job
+#                      (default BUILD/print_end_to_end_preview.png)
+#
+# The picture is the bundled test picture (1800 x 1200 at 150 ppi), which riphost
+# scales to 1320 mm wide and to the job's length (nearest row vertically); the peer
+# gets the same picture scaled to the same dots by bench/e2e/make_cups_raster.py.
+# Everything the run writes goes to a private temporary folder that is removed at
+# the end; settings and caches go there too (XDG_CONFIG_HOME, XDG_CACHE_HOME).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+BUILD=${BUILD:-$root/build-e2e}
+SHORT_MM=${SHORT_MM:-250}
+LONG_MM=${LONG_MM:-10000}
+RUNS=${RUNS:-3}
+PREVIEW=${PREVIEW:-$BUILD/print_end_to_end_preview.png}
+WIDTH_MM=1320
+DPI=720
+PY=/usr/bin/python3          # Debian's python, which sees python3-numpy and python3-pil
+
+say() { printf 'e2e: %s\n' "$*" >&2; }
+die() { say "$*"; exit 1; }
+
+# --- what the benchmark needs ----------------------------------------------------
+"$root/scripts/setup.sh"
+bench_packages=(time python3 python3-numpy python3-pil printer-driver-gutenprint)
+missing=()
+for p in "${bench_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    [[ $EUID -eq 0 ]] || die "missing packages: ${missing[*]} (run as root, or install them with apt-get)"
+    say "installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >&2
+    apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
+gp_driver=$(printf '%s\n' /usr/lib/cups/driver/gutenprint.5.* | sort -V | tail -n 1)
+gp_filter=$(printf '%s\n' /usr/lib/cups/filter/rastertogutenprint.5.* | sort -V | tail -n 1)
+[[ -x $gp_driver && -x $gp_filter ]] || die "Gutenprint's PPD generator or raster filter not found"
+
+if [[ ${SKIP_BUILD:-0} != 1 ]]; then
+    say "building $BUILD (Release)"
+    # shellcheck disable=SC2086  # CMAKE_ARGS is a list of words on purpose
+    cmake -S "$root" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} >/dev/null
+    cmake --build "$BUILD" -j "$(nproc)" --target riphost vezezu_do_drv test_picture sample_profiles >/dev/null
+fi
+bin=$BUILD/bin
+picture=$bin/Images/vezezu_test_picture.png
+profile=VEZEZU_SOL_CMYK_NORMAL.icc
+for f in "$bin/riphost" "$bin/vezezu_do.drv" "$picture" "$bin/Profiles/$profile"; do
+    [[ -e $f ]] || die "not built: $f"
+done
+
+# --- a private folder, and no process left behind ----------------------------------
+tmp=$(mktemp -d)
+child=
+cleanup() {
+    if [[ -n $child ]]; then kill -TERM -- "-$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache VEZEZU_DO_HEADLESS=1
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+
+# timed IN OUT ERR COMMAND...: runs the command in its own process group (so an
+# interrupt ends all of it) under /usr/bin/time, with its standard input, output and
+# error from and to those files; leaves "wall-seconds max-rss-kB" in $tmp/time.
+# (A command started with & reads /dev/null unless told otherwise, hence IN.)
+timed() {
+    local in=$1 out=$2 err=$3 rc=0
+    shift 3
+    setsid /usr/bin/time -f '%e %M' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
+    child=$!
+    wait "$child" || rc=$?
+    child=
+    return "$rc"
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One riphost print of LENGTH mm; sets wall, rss, dots_w, dots_h.
+rip() {
+    local length=$1 out=$tmp/job.prn log=$tmp/riphost.log
+    timed /dev/null "$log" "$log.err" "$bin/riphost" print "$picture" --width "${WIDTH_MM}mm" \
+        --height "${length}mm" --dpi "$DPI" --screen diffusion --ink-set CMYK --profile "$profile" \
+        --out "$out" || { cat "$log.err" >&2; cat "$log" >&2; die "riphost print failed (${length} mm)"; }
+    read -r wall rss <"$tmp/time"
+    local dims
+    cat "$log.err" >>"$log"
+    dims=$(grep -o '([0-9]* x [0-9]* dots' "$log" | tail -n 1) || { cat "$log" >&2; die "riphost said nothing about its dots"; }
+    read -r dots_w dots_h <<<"$(tr -dc '0-9 ' <<<"${dims/ x / }")"
+    grep -q "$dots_h of $dots_h rows" "$log" || { cat "$log" >&2; die "riphost did not print every row"; }
+    [[ ${2:-} == keep ]] || rm -f "$out"
+}
+
+# --- 1. the stream is sane: a 0.1 m job, previewed (also fills the lookup-table cache) --
+say "check: 0.1 m job and its preview"
+rip 100 keep
+"$bin/riphost" preview "$tmp/job.prn" -o "$tmp/preview.png" --width 3000 >"$tmp/preview.log" 2>&1 \
+    || { cat "$tmp/preview.log" >&2; die "riphost preview failed"; }
+grep -q "$dots_w x $dots_h dots at $DPI dpi, 4 planes.*complete" "$tmp/preview.log" \
+    || { cat "$tmp/preview.log" >&2; die "the preview does not read a complete 4-plane $dots_w x $dots_h stream"; }
+cp "$tmp/preview.png" "$PREVIEW"
+say "preview of the 0.1 m job: $PREVIEW ($(head -n 1 "$tmp/preview.log"))"
+rm -f "$tmp/job.prn"
+
+# --- 2. the peer: Gutenprint, fed the same picture as CUPS raster --------------------
+# The Stylus Pro 11880 takes 64-inch rolls; the 44-inch models cannot hold 1.32 m.
+gp_model=escp2-11880
+gp_uri="gutenprint.${gp_driver##*/gutenprint.}://$gp_model/expert"
+"$gp_driver" cat "$gp_uri" >"$tmp/peer.ppd" 2>"$tmp/ppd.log" || { cat "$tmp/ppd.log" >&2; die "no PPD for $gp_uri"; }
+export PPD=$tmp/peer.ppd   # the filter finds its PPD here, as under CUPS
+# Two ways to ask for 720 x 720 dpi, both with the PPD's default dither and inks:
+#   manual: Print Quality "Manual Control" and Resolution 720 DPI, which the PPD
+#           carries in cupsRowFeed 1 and cupsCompression 5;
+#   high:   the Print Quality preset "High" (cupsRowFeed 5), whose resolution is
+#           720 x 720 too but whose other choices are the driver's own.
+# PEER_FOUR_COLOUR=1 adds "manual" with the four-colour ink type (StpInkType=CMYK).
+# Roll paper in all, so the page has no cut-sheet bottom margin to shrink it.
+variants=(manual high)
+[[ ${PEER_FOUR_COLOUR:-0} == 1 ]] && variants+=(manual4)
+declare -A v_raster v_options v_walls v_rss v_dpi
+# make_rasters writes the picture as short_w x short_h rasters and sets the options.
+make_rasters() {
+    local page="PageSize=Custom.$(( (short_w * 72 + DPI - 1) / DPI ))x$(( (short_h * 72 + DPI - 1) / DPI ))"
+    local common="$page ColorModel=RGB InputSlot=RollCutPage"
+    "$PY" "$here/e2e/make_cups_raster.py" "$picture" --width-px "$short_w" --height-px "$short_h" \
+        --dpi "$DPI" --compression 5 --row-feed 1 --media-class RollCutPage --out "$tmp/manual.ras"
+    "$PY" "$here/e2e/make_cups_raster.py" "$picture" --width-px "$short_w" --height-px "$short_h" \
+        --dpi "$DPI" --compression 0 --row-feed 5 --media-class RollCutPage --out "$tmp/high.ras"
+    v_raster=([manual]=$tmp/manual.ras [high]=$tmp/high.ras [manual4]=$tmp/manual.ras)
+    v_options=([manual]="$common StpQuality=None Resolution=720dpi" [high]="$common StpQuality=High"
+               [manual4]="$common StpQuality=None Resolution=720dpi StpInkType=CMYK")
+}
+
+# One filter run of VARIANT; sets wall and rss, checks that the whole page was taken,
+# and reads the printed dot pitch from the stream's raster-units command (ESC ( D).
+peer() {
+    local variant=$1 log=$tmp/peer.log
+    timed "${v_raster[$variant]}" "$tmp/peer.out" "$log" "$gp_filter" 1 user title 1 "${v_options[$variant]}" \
+        || { tail -n 20 "$log" >&2; die "rastertogutenprint failed"; }
+    read -r wall rss <"$tmp/time"
+    ! grep -q '^ERROR' "$log" || { grep '^ERROR' "$log" >&2; die "rastertogutenprint reported errors"; }
+    { grep -q "Image_height $short_h\$" "$log" && grep -q "Image_width $short_w\$" "$log"; } \
+        || { grep -E 'Image_(width|height)' "$log" >&2; die "rastertogutenprint did not take the whole $short_w x $short_h page"; }
+    [[ -s $tmp/peer.out ]] || die "rastertogutenprint wrote nothing"
+    v_dpi[$variant]=$(head -c 1000000 "$tmp/peer.out" | "$PY" -c '
+import sys
+d = sys.stdin.buffer.read(); i = d.find(b"\x1b(D")
+base = d[i + 5] | d[i + 6] << 8
+print("%dx%d" % (base // d[i + 8], base // d[i + 7]) if i >= 0 else "?")')
+    rm -f "$tmp/peer.out"
+}
+
+# --- 3. throughput, ours and the peer's in turn, on the same picture and length -------
+# The peer's rasters are made after our first run, which tells the exact dots.
+walls=()
+for ((i = 1; i <= RUNS; i++)); do
+    rip "$SHORT_MM"
+    say "riphost ${SHORT_MM} mm run $i: $wall s, $rss kB"
+    walls+=("$wall")
+    if ((i == 1)); then
+        short_w=$dots_w short_h=$dots_h
+        make_rasters
+    fi
+    for v in "${variants[@]}"; do
+        peer "$v"
+        say "rastertogutenprint ($v, ${v_dpi[$v]} dpi) run $i: $wall s, $rss kB"
+        v_walls[$v]+="$wall " v_rss[$v]=$rss
+    done
+done
+rm -f "$tmp/manual.ras" "$tmp/high.ras"
+short_dots=$((short_w * short_h))
+ours_wall=$(median "${walls[@]}")
+
+# --- 4. one full 1 m print and one long print: time and peak memory ------------------
+rip 1000
+m1_wall=$wall m1_rss=$rss m1_dots=$((dots_w * dots_h))
+say "riphost 1000 mm: $wall s, $rss kB"
+say "riphost ${LONG_MM} mm: running (a few minutes for 10 m)"
+rip "$LONG_MM"
+ml_wall=$wall ml_rss=$rss ml_dots=$((dots_w * dots_h))
+say "riphost ${LONG_MM} mm: $wall s, $rss kB"
+
+# --- 5. the table -------------------------------------------------------------------
+mps() { awk -v d="$1" -v t="$2" 'BEGIN { printf "%.2f", d / t / 1e6 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+row() { printf '%-46s %14s %14s %8s\n' "$@"; }
+ours_mps=$(mps "$short_dots" "$ours_wall")
+
+echo
+echo "End to end, ${WIDTH_MM} mm x ${SHORT_MM} mm at ${DPI} x ${DPI} dpi ($short_w x $short_h = $short_dots dots), median of $RUNS runs"
+echo "  ours: riphost print, ink set CMYK (4 planes), profile $profile, error diffusion, to a file"
+echo "  peer: $(basename "$gp_filter") < 8-bit RGB CUPS raster, PPD $gp_uri (Epson Stylus Pro 11880)"
+for v in "${variants[@]}"; do
+    echo "        $v (prints ${v_dpi[$v]} dpi): ${v_options[$v]}"
+done
+echo
+row figure ours peer ratio
+for v in "${variants[@]}"; do
+    # shellcheck disable=SC2086  # the list of walls is split on purpose
+    pw=$(median ${v_walls[$v]})
+    row "throughput, Mdots/s (peer $v)" "$ours_mps" "$(mps "$short_dots" "$pw")" "$(ratio "$pw" "$ours_wall")"
+    row "wall time ${SHORT_MM} mm, s (peer $v)" "$ours_wall" "$pw" "$(ratio "$pw" "$ours_wall")"
+done
+row "wall time 1000 mm, s (one run)" "$m1_wall" "-" "-"
+row "throughput 1000 mm, Mdots/s" "$(mps "$m1_dots" "$m1_wall")" "-" "-"
+row "wall time ${LONG_MM} mm, s (one run)" "$ml_wall" "-" "-"
+row "peak memory 1000 mm" "$(mib "$m1_rss")" "-" "-"
+row "peak memory ${LONG_MM} mm" "$(mib "$ml_rss")" "-" "-"
+row "peak memory ${SHORT_MM} mm (peer manual)" "-" "$(mib "${v_rss[manual]}")" "-"
+echo
+echo "peak memory ${LONG_MM} mm / 1000 mm: $(ratio "$ml_rss" "$m1_rss") ($ml_dots / $m1_dots dots)"
