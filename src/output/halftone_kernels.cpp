@@ -283,9 +283,17 @@ bool levelValuesInByteRange(const LevelSet& set) {
 void screenStretch(const HalftoneTables& tables, uint8_t* data, int32_t from, int32_t to, uint32_t u, uint32_t v,
                    int32_t sin, int32_t cos, uint8_t& counter) {
     const LevelSet& set = tables.current();
-    const int32_t* quant = set.ScreenQuant.data();
-    const int32_t* code = set.ScreenCode.data();
-    const int32_t* noise = tables.noise().data();
+    // Copies on the stack, addressed from the stack pointer: the loop then has
+    // the registers for its walker and does not reload the tables' addresses.
+    struct Level {
+        int32_t quant, code;
+    };
+    Level levels[256];
+    int32_t noise[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
+        noise[i] = tables.noise()[std::size_t(i)];
+    }
     const uint8_t* matrix = tables.matrix();
     const int32_t w = tables.screenW();
     const int32_t h = tables.screenH();
@@ -306,7 +314,7 @@ void screenStretch(const HalftoneTables& tables, uint8_t* data, int32_t from, in
         ++c;
         const int32_t threshold = matrix[row * kMatrixStride + col];
         const uint8_t value = data[x];
-        data[x] = uint8_t(code[value] - int32_t(quant[value] + noise[c] > threshold));
+        data[x] = uint8_t(levels[value].code - int32_t(levels[value].quant + noise[c] > threshold));
     }
     counter = c;
 }
