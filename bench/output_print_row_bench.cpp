@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/print_engine_multi.h"
+#include "plain_floyd_steinberg.h"
 #include "ratio_report.h"
 
 namespace {
@@ -52,20 +53,7 @@ void plainRows(benchmark::State& state, int planes) {
         for (int p = 0; p < planes; ++p) {
             std::vector<uint8_t>& row = rows[std::size_t(p)];
             for (int32_t x = 0; x < kWidth; ++x) row[std::size_t(x)] = uint8_t((x / 37 + 40 * p) % 256);
-            int32_t carry = 0;
-            for (int32_t x = 0; x < kWidth; ++x) {
-                int32_t v = row[std::size_t(x)] + (current[std::size_t(x) + 1] + carry) / 16;
-                v = v < 0 ? 0 : v > 255 ? 255 : v;
-                const int32_t out = v < 128 ? 0 : 255;
-                row[std::size_t(x)] = out == 0;
-                const int32_t e = v - out;
-                next[std::size_t(x)] += 3 * e;
-                next[std::size_t(x) + 1] += 5 * e;
-                next[std::size_t(x) + 2] += e;
-                carry = 7 * e;
-            }
-            std::swap(current, next);
-            std::fill(next.begin(), next.end(), 0);
+            vz::bench::plainFloydSteinbergRow(row, current, next, kWidth);
             benchmark::DoNotOptimize(row.data());
         }
     }
