@@ -1,6 +1,7 @@
 #include "plugin/print_job.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -77,10 +78,13 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
         separator_.allocate(sourceWidth, s.lutPlanes());
         // Horizontal scaling is the plug-in's: printed dot x shows ink-row pixel
         // x * (SourceWidth - 1) div (PrintWidth - 1); a print one dot wide has no scale.
-        sourceColumn_.resize(std::size_t(printWidth));
-        for (int32_t x = 0; x < printWidth; ++x)
-            sourceColumn_[std::size_t(x)] =
-                printWidth > 1 ? int32_t(int64_t(x) * (sourceWidth - 1) / (printWidth - 1)) : -1;
+        columnRuns_.clear();
+        if (printWidth > 1)
+            for (int32_t x = 0; x < printWidth; ++x) {
+                int32_t source = int32_t(int64_t(x) * (sourceWidth - 1) / (printWidth - 1));
+                if (!columnRuns_.empty() && columnRuns_.back().source == source) ++columnRuns_.back().length;
+                else columnRuns_.push_back({x, 1, source});
+            }
         int32_t d = int32_t(int64_t(sourceWidth) * 200 / sourceHeight);
         previewWidth_ = std::min(d, 210);
         previewArea_ = previewWidth_ * (d <= 210 ? 200 : int32_t(int64_t(sourceHeight) * 210 / sourceWidth));
@@ -168,12 +172,15 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         s.setCurrentRow(rowIndex);
         RowRecord& row = *engine.Row;
         engine.ClearRow();
-        if (row.Width > 1 && sourceColumn_.size() == std::size_t(row.Width)) {
+        if (row.Width > 1 && !columnRuns_.empty()) {
             const int32_t planes = std::min(separator_.planeCount(), row.PlaneCount);
             for (int32_t p = 0; p < planes; ++p) {
                 const uint8_t* ink = separator_.inkRow(p);
                 uint8_t* out = row.plane(p);
-                for (int32_t x = 0; x < row.Width; ++x) out[x] = ink[sourceColumn_[std::size_t(x)]];
+                for (const ColumnRun& run : columnRuns_) {
+                    if (run.length == 1) out[run.start] = ink[run.source];
+                    else std::memset(out + run.start, ink[run.source], std::size_t(run.length));
+                }
             }
         } else {
             throw std::invalid_argument("a print of one dot has no horizontal scale");
@@ -247,7 +254,7 @@ void PrintJob::finalize() {
     statusWindow_.close();
     previewSpans_.clear();
     previewPlanes_.clear();
-    sourceColumn_.clear();
+    columnRuns_.clear();
     engine_.reset();
 }
 

@@ -105,7 +105,12 @@ private:
     std::unique_ptr<TPrintEngine> engine_;
     ColourLookupTable table_;
     RowSeparator separator_;
-    std::vector<int32_t> sourceColumn_;  // per printed dot, the ink-row pixel it shows
+    // The printed row as runs of dots showing one ink-row pixel each: a picture
+    // narrower than the print repeats each pixel over many dots.
+    struct ColumnRun {
+        int32_t start, length, source;
+    };
+    std::vector<ColumnRun> columnRuns_;
     // The status window's thumbnail: per lookup-table plane Ap + 8 bytes of ink
     // values taken back through the inverse of that ink's curve.
     std::vector<uint8_t> previewPlanes_;
