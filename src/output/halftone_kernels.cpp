@@ -68,15 +68,14 @@ inline int64_t clampTo(int64_t v, int64_t low, int64_t high) {
 // The error row as the definition reads it, a dot at a time; for level tables
 // whose values lie outside 0..255, which the fast pass below does not cover.
 template <int step>
-void diffusePlain(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x,
-                  int32_t e, uint8_t counter) {
-    const LevelSet& set = tables.current();
+void diffusePlain(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t* data, int32_t* errorRow,
+                  int32_t width, int32_t x, int32_t e, uint8_t counter) {
     int32_t carry = 0, s1 = 0, s2 = 0;
     for (int32_t k = 0; k < width; ++k, x += step, e += step) {
         const int32_t t = (carry + errorRow[e] + 8) / 16;
         int32_t v = std::clamp(t + int32_t(data[x]), 0, 255);
         ++counter;
-        v = std::clamp(v + tables.noise()[counter], 0, 255);
+        v = std::clamp(v + noise[counter], 0, 255);
         data[x] = uint8_t(set.Code[std::size_t(v)]);
         const int32_t err = v - set.Quant[std::size_t(v)];
         carry = 7 * err;
@@ -248,9 +247,9 @@ DiffusionTables& diffusionTables(const LevelSet& set, const std::array<int32_t, 
 // to that, are one clamp of t + data[x] + noise between bounds that depend on
 // the noise alone: Clamp(Clamp(w) + n) = Clamp(w + n, Clamp(n), Clamp(255 + n)).
 template <int step>
-void diffuse(const HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x, int32_t e,
-             uint8_t counter) {
-    const DiffusionTables& t = diffusionTables(tables.current(), tables.noise());
+void diffuse(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t* data, int32_t* errorRow,
+             int32_t width, int32_t x, int32_t e, uint8_t counter) {
+    const DiffusionTables& t = diffusionTables(set, noise);
     const CarryRecord* records = t.records;
     const intptr_t base = reinterpret_cast<intptr_t>(records);
     const NoiseBounds* bounds = t.bounds[step > 0 ? 0 : 1];
@@ -336,12 +335,17 @@ void errorDiffusionKernel(HalftoneTables& tables, uint8_t* data, int32_t* errorR
                           int32_t, int32_t direction) {
     if (data == nullptr || errorRow == nullptr) return;
     const uint8_t counter = uint8_t(tables.random().random(256));
-    if (width <= 0) return;
-    const bool fast = levelValuesInByteRange(tables.current());
+    errorDiffusionRow(tables.current(), tables.noise(), counter, data, errorRow, width, direction);
+}
+
+void errorDiffusionRow(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t counter, uint8_t* data,
+                       int32_t* errorRow, int32_t width, int32_t direction) {
+    if (data == nullptr || errorRow == nullptr || width <= 0) return;
+    const bool fast = levelValuesInByteRange(set);
     if (direction > 0)
-        (fast ? diffuse<1> : diffusePlain<1>)(tables, data, errorRow, width, 0, 0, counter);
+        (fast ? diffuse<1> : diffusePlain<1>)(set, noise, data, errorRow, width, 0, 0, counter);
     else
-        (fast ? diffuse<-1> : diffusePlain<-1>)(tables, data, errorRow, width, width - 1, width + 1, counter);
+        (fast ? diffuse<-1> : diffusePlain<-1>)(set, noise, data, errorRow, width, width - 1, width + 1, counter);
 }
 
 void screeningKernel(HalftoneTables& tables, uint8_t* data, int32_t*, int32_t width, int32_t sin, int32_t cos,

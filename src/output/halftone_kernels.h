@@ -3,6 +3,7 @@
 // All work in place on one plane row and allocate nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "output/halftone_tables.h"
@@ -19,6 +20,11 @@ using Halftoner = void (*)(HalftoneTables& tables, uint8_t* data, int32_t* error
 // data or the error row is absent.
 void errorDiffusionKernel(HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t sin,
                           int32_t cos, int32_t direction);
+
+// The work of errorDiffusionKernel once its noise counter is drawn: the rows of
+// several planes can then run at the same time with the same result.
+void errorDiffusionRow(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t counter, uint8_t* data,
+                       int32_t* errorRow, int32_t width, int32_t direction);
 
 // Walks the current matrix from the walker's row start (U0, V0) along the screen
 // direction (16.16 sin, cos of an angle in 0..90 degrees); the error row and the

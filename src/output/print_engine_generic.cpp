@@ -80,8 +80,50 @@ void TPrintEngine_Generic::halftonePlane(RowRecord& row, int plane) {
     halftoner(tables(), row.plane(plane), row.errorRow(plane), row.Width, s.Sin, s.Cos, row.Direction);
 }
 
+void TPrintEngine_Generic::diffusePlanesTogether(RowRecord& row, int planes) {
+    struct Work {
+        const LevelSet* set;
+        uint8_t counter;
+        int plane;
+    };
+    struct Row {
+        RowRecord* row;
+        const std::array<int32_t, 256>* noise;
+        std::array<Work, kMaxPlanes> works;
+        int count = 0;
+    } job{&row, &tables().noise(), {}, 0};
+    // The single-threaded order: set A planes, then set B planes, each moving its
+    // walker origins and drawing its counter as the kernel would.
+    for (int32_t flag : {kPlaneLevelSetA, kPlaneLevelSetB}) {
+        if (flag == kPlaneLevelSetA) tables().useLevelSetA();
+        else tables().useLevelSetB();
+        for (int i = 0; i < planes; ++i) {
+            if (!(row.PlaneFlags[std::size_t(i)] & flag)) continue;
+            ScreenWalker& s = row.Screen[std::size_t(i)];
+            s.OriginU = int32_t(uint32_t(s.OriginU) + uint32_t(s.Sin));
+            s.OriginV = int32_t(uint32_t(s.OriginV) + uint32_t(s.Cos));
+            tables().U0 = uint32_t(s.OriginU);
+            tables().V0 = uint32_t(s.OriginV);
+            if (row.plane(i) == nullptr || row.errorRow(i) == nullptr) continue;
+            job.works[std::size_t(job.count++)] = {&tables().current(), uint8_t(tables().random().random(256)), i};
+        }
+    }
+    if (!workers_) workers_ = std::make_unique<PlaneWorkers>(PlaneWorkers::helpersFor(job.count));
+    workers_->run(job.count, [](void* context, int index) {
+        Row& j = *static_cast<Row*>(context);
+        const Work& w = j.works[std::size_t(index)];
+        errorDiffusionRow(*w.set, *j.noise, w.counter, j.row->plane(w.plane), j.row->errorRow(w.plane),
+                          j.row->Width, j.row->Direction);
+    }, &job);
+}
+
 void TPrintEngine_Generic::PrintRow(RowRecord& row) {
     const int planes = std::min(row.PlaneCount, kMaxPlanes);
+    if (halftoner == errorDiffusionKernel && ScreenMode != 5) {
+        diffusePlanesTogether(row, planes);
+        splitLightInks(row, planes);
+        return;
+    }
     tables().useLevelSetA();
     for (int i = 0; i < planes; ++i) {
         if (!(row.PlaneFlags[std::size_t(i)] & kPlaneLevelSetA)) continue;
@@ -92,7 +134,10 @@ void TPrintEngine_Generic::PrintRow(RowRecord& row) {
     tables().useLevelSetB();
     for (int i = 0; i < planes; ++i)
         if (row.PlaneFlags[std::size_t(i)] & kPlaneLevelSetB) halftonePlane(row, i);
+    splitLightInks(row, planes);
+}
 
+void TPrintEngine_Generic::splitLightInks(RowRecord& row, int planes) {
     const int32_t last = row.Width - 1;
     auto p = [&](int i) { return i < planes ? row.plane(i) : nullptr; };
     auto splitTwo = [&](int dark, int light) {

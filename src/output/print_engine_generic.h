@@ -2,6 +2,7 @@
 // the split of dark inks into their light companions.
 #pragma once
 
+#include "output/plane_workers.h"
 #include "output/print_engine.h"
 
 namespace vz {
@@ -27,6 +28,12 @@ public:
 
 private:
     void halftonePlane(RowRecord& row, int plane);
+    // Error diffusion of the row's planes on several threads, each plane's noise
+    // draw taken first in the order one thread would take it.
+    void diffusePlanesTogether(RowRecord& row, int planes);
+    void splitLightInks(RowRecord& row, int planes);
+
+    std::unique_ptr<PlaneWorkers> workers_;
 };
 
 }  // namespace vz
