@@ -119,6 +119,9 @@ void applySettings(HostSession& session, const PrintOptions& o) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(resolved, ec)) throw HostError("profile not found: " + resolved.string());
         set(10, std::filesystem::absolute(resolved, ec).string());
+        // Choosing a profile brings its default gamut mapping with it.
+        if (session.driver().chooseData && !session.driver().chooseData(25))
+            throw HostError("the profile's gamut mapping cannot be read: " + resolved.string());
     }
     if (o.inkSet) session.setBlockInt32(VZ_DS_INK_SET, *o.inkSet);
     if (o.dpiX) set(17, std::to_string(*o.dpiX));

@@ -10,7 +10,9 @@
 
 #include "colour/delta_e.h"
 #include "colour/gamut_boundary_storage.h"
+#include "colour/gma_section.h"
 #include "platform/ini_file.h"
+#include "profiles/default_gamut_mapping.h"
 #include "profiles/ink_set_names.h"
 #include "profiles/swatch_line.h"
 
@@ -448,6 +450,12 @@ CompileReport compileProfile(const CompileOptions& options) {
     Xyz black = modelLabToXyz(darkest->lab);
     profile.writeString("Lookup Tables", "CIECAM97LUT", report.lut.filename().string());
     WriteBoundary(gamut.boundary, gamut.blackJ, profile);
+    // A profile made by hand keeps its own gamut mapping.
+    if (!profile.sectionExists("GMA_0")) {
+        GmaRecord mapping = defaultGamutMapping(*model, models, gamut.boundary);
+        WriteGmaSection(mapping, "GMA_0", profile);
+        WriteGmaSection(mapping, "GAM_0", profile);
+    }
     profile.writeFixed("WhitePoint", "Xn", white.x, 6);
     profile.writeFixed("WhitePoint", "Yn", white.y, 6);
     profile.writeFixed("WhitePoint", "Zn", white.z, 6);

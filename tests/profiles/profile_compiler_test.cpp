@@ -133,6 +133,37 @@ TEST(ProfileCompiler, CompiledProfilePrintsThroughTheEngine) {
         Lab got = printer.measure(VirtualInkAmounts{uint8_t(k), uint8_t(c), uint8_t(m), uint8_t(y), 0, 0, 0, 0});
         EXPECT_LT(deltaE2000(got, wanted), 4.0) << wanted.l << " " << wanted.a << " " << wanted.b;
     }
+
+    // The default gamut mapping the profile carries ("K Clip" to the printer's
+    // cusps, the primaries turned onto the printer's) prints saturated RGB
+    // colours near the printer's own solids, not pulled towards grey.
+    EXPECT_EQ(ini.readInteger("GMA_0", "M#", -1), 1);
+    EXPECT_EQ(ini.readString("GAM_0", "GMA", ""), ini.readString("GMA_0", "GMA", "x"));
+    engine.LoadProfile(profile.string(), true, 0.0);
+    struct Case {
+        int r, g, b;
+        Lab solid;  // what the printer's full inks give
+    } cases[] = {{255, 255, 0, printer.measure(VirtualInkAmounts{0, 0, 0, 255, 0, 0, 0, 0})},
+                 {255, 0, 0, printer.measure(VirtualInkAmounts{0, 0, 255, 255, 0, 0, 0, 0})},
+                 {0, 0, 0, printer.measure(VirtualInkAmounts{255, 255, 255, 255, 0, 0, 0, 0})}};
+    for (const Case& c : cases) {
+        int32_t k, cy, m, y, e5, e6;
+        engine.ConvertColour(c.r, c.g, c.b, false, k, cy, m, y, e5, e6);
+        Lab got = printer.measure(VirtualInkAmounts{uint8_t(k), uint8_t(cy), uint8_t(m), uint8_t(y), 0, 0, 0, 0});
+        EXPECT_LT(deltaE2000(got, c.solid), 8.0) << c.r << "," << c.g << "," << c.b << " printed L" << got.l << " a"
+                                                  << got.a << " b" << got.b;
+    }
+    // A hand-made gamut mapping stays.
+    {
+        IniFile own(profile);
+        own.eraseSection("GMA_0");
+        own.eraseSection("GAM_0");
+        own.writeString("GMA_0", "DESC", "Mine");
+        own.flush();
+    }
+    compileProfile(options);
+    EXPECT_EQ(IniFile(profile).readString("GMA_0", "DESC", ""), "Mine");
+    EXPECT_FALSE(IniFile(profile).sectionExists("GAM_0"));
 }
 
 TEST(ProfileCompiler, RefusesWhatItCannotCompile) {
