@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/atomic_file.h"
 #include "platform/byte_io.h"
+#include "platform/settings_store.h"
 #include "platform/short_string.h"
 
 namespace riphost {
@@ -33,10 +33,7 @@ std::vector<uint8_t> readSmallFile(const std::filesystem::path& file, std::size_
 }  // namespace
 
 std::filesystem::path storedBlockPath(const std::string& signature) {
-    std::filesystem::path root;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) root = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) root = std::filesystem::path(home) / ".config";
-    else root = ".config";
+    std::filesystem::path root = vz::FileSettingsStore::defaultRoot();
     std::string name = signature;
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }, '_');
     if (name.empty()) name = "driver";

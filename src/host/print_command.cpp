@@ -216,9 +216,8 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     const int64_t printHeight = std::llround(size.heightMm / 25.4 * resY);
     if (printWidth < 2 || printHeight < 1) throw HostError("the print is too small to print");
     if (printWidth > (1 << 24) || printHeight > (1 << 30)) throw HostError("the print is too large to print");
-    const float mediaWidth = vz::readF32(&block[2232]);
-    const bool roll = block[25] != 0;
-    const double maxWidth = roll ? (block[26] ? 1066.0 : 1320.0) : mediaWidth;
+    // The driver's printer description says how wide the media is.
+    const double maxWidth = vz::readF64(&session.printerDescription()[552]);
     if (size.widthMm > maxWidth + 0.5)
         throw HostError("the print is " + std::to_string(std::lround(size.widthMm)) + " mm wide but the media is " +
                         std::to_string(std::lround(maxWidth)) + " mm");

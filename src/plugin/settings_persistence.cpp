@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/profile_paths.h"
 #include "platform/folder_settings.h"
-#include "platform/folders.h"
 
 namespace vz {
 
 std::string completeProfilePath(std::string_view name, const std::filesystem::path& hostFolder) {
-    if (name.empty() || name.find('/') != std::string_view::npos) return std::string(name);
-    std::string path = withTrailingSlash(hostFolder) + "Profiles/" + std::string(name);
+    std::string path = ResolveProfilePath(name, hostFolder);
     if (path.size() > 255) path.resize(255);
     return path;
 }
