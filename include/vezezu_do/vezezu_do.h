@@ -46,6 +46,47 @@ enum {
     VZ_JS_BITS_PER_PIXEL = 592
 };
 
+/* Data-type codes of Set_Plugin_Datatype and Get_Plugin_Datatype. */
+enum {
+    VZ_DT_PROFILE = 10,
+    VZ_DT_OUTPUT_FILE = 14,
+    VZ_DT_PRINTER_INDEX = 15,
+    VZ_DT_RESOLUTION_X = 17,
+    VZ_DT_RESOLUTION_Y = 18,
+    VZ_DT_MEDIA_WIDTH = 19,
+    VZ_DT_MEDIA_LENGTH = 20,
+    VZ_DT_INTENT = 21,          /* set: the rendering intent of the job's mapping */
+    VZ_DT_OWNER_WINDOW = 23,
+    /* This driver's addition for hosts without windows. Get: empty when the
+     * settings suit the chosen profile, else what contradicts it. */
+    VZ_DT_PROFILE_CHECK = 26
+};
+
+/* Codes of Choose_Plugin_Data. */
+enum {
+    VZ_CHOOSE_SETTINGS = 1,
+    VZ_CHOOSE_GMA_TOOLS = 11,
+    VZ_CHOOSE_BLACK_GENERATION = 12,
+    VZ_CHOOSE_SETTINGS_SIZE_PAGE = 22,
+    VZ_CHOOSE_PROFILE_MANAGER = 24,
+    VZ_CHOOSE_DEFAULT_GMA = 25,          /* the profile's default mapping into the settings */
+    /* This driver's additions for hosts without windows: */
+    VZ_CHOOSE_APPLY_PROFILE = 26,        /* the profile of VZ_DT_PROFILE applied whole (ink set,
+                                            resolution, ink limit, black generation, default
+                                            mapping); false when it cannot be read */
+    VZ_CHOOSE_APPLY_CLOSEST_PROFILE = 27 /* the closest profile for the settings, applied whole;
+                                            false when none fits */
+};
+
+/* Input modes of Prepare_PrintJob and Plugin_Rip_BMP. */
+enum {
+    VZ_INPUT_RGB = 1,          /* channels 1, 2, 3: blue, green, red */
+    VZ_INPUT_LAB = 2,          /* channels 1, 2, 3: L* x 2.55, a* + 128, b* + 128 */
+    VZ_INPUT_CMYK = 5,         /* three ink amounts and a control byte in channel 4 */
+    VZ_INPUT_DIRECT_INKS = 6   /* this driver's addition: exact ink amounts, channel 1 holds
+                                  (K, C, M) and channel 2 (Y, ink 5, ink 6) byte triples */
+};
+
 /* A bitmap as host and plug-in exchange it. Rows run from the top; each row
  * holds `width` pixels of bitsPerPixel / 8 bytes in blue, green, red (and
  * alpha) order, and rows lie `stride` bytes apart. */
@@ -119,6 +160,12 @@ typedef bool (*VzPluginPrintRowFn)(const uint8_t* channel1, const uint8_t* chann
 typedef int32_t (*VzPluginPrintVectorFn)(int32_t flags, double x, double y);
 typedef int32_t (*VzPluginStatusFn)(void);
 typedef int32_t (*VzPluginCustomEventFn)(int32_t, int32_t);
+
+/* This driver's addition, resolved like the others as "VzLastError": the reason
+ * the last failed call gave (a profile that cannot be read, an output that cannot
+ * be opened...), as one line of text; "" when there is none. The text stays valid
+ * until the next call into the driver. */
+typedef const char* (*VzLastErrorFn)(void);
 
 #ifdef __cplusplus
 }
