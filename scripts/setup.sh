@@ -9,6 +9,7 @@ packages=(
     libcups2-dev cups-daemon cups-client
     libpng-dev libtiff-dev libjpeg-dev
     libcli11-dev liblcms2-dev
+    libpugixml-dev
     qt6-base-dev
     argyll
 )

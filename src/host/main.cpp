@@ -10,6 +10,7 @@
 #include "host/host_session.h"
 #include "host/print_command.h"
 #include "host/stream_preview.h"
+#include "host/svg_contours.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_io.h"
 #include "platform/cache_files.h"
@@ -120,7 +121,10 @@ int main(int argc, char** argv) {
     printCommand->add_option("--dot", dotText, "dot style N, K4, K5, V1, V2, V3");
     auto* outOption = printCommand->add_option("--out", print.outFile, "write the print stream to this file");
     printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
-    printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    auto* cutOption = printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    printCommand->add_option("--cut-layer", print.cutLayer, "cut only this layer or group (id or label) or stroke colour")->needs(cutOption);
+    std::string cutOffsetText;
+    printCommand->add_option("--cut-offset", cutOffsetText, "shift the cuts by X,Y on the media: 2mm,-1.5mm")->needs(cutOption);
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");
@@ -170,6 +174,11 @@ int main(int argc, char** argv) {
                 throw HostError("unknown screen \"" + screenText + "\"");
             if (!dotText.empty() && !(print.dotStyle = riphost::parseDotStyle(dotText)))
                 throw HostError("unknown dot style \"" + dotText + "\"");
+            if (!cutOffsetText.empty()) {
+                std::optional<riphost::Point> offset = riphost::parseCutOffset(cutOffsetText);
+                if (!offset) throw HostError("bad cut offset \"" + cutOffsetText + "\" (try 2mm,-1.5mm)");
+                print.cutOffsetXmm = offset->x, print.cutOffsetYmm = offset->y;
+            }
         }
         if (noGui) ::setenv("VEZEZU_DO_HEADLESS", "1", 1);
         HostSession session(driverPath);

@@ -204,8 +204,8 @@ private:
 int runPrint(HostSession& session, const PrintOptions& o) {
     std::unique_ptr<ImageReader> image = openImage(o.image);
     const ImageInfo& info = image->info();
-    std::vector<Contour> contours;
-    if (!o.cutFile.empty()) contours = readSvgContours(o.cutFile);
+    std::optional<SvgDrawing> cutDrawing;
+    if (!o.cutFile.empty()) cutDrawing = SvgDrawing::read(o.cutFile);
 
     applySettings(session, o);
     std::vector<uint8_t> block = session.settingsBlock();
@@ -221,6 +221,16 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     if (size.widthMm > maxWidth + 0.5)
         throw HostError("the print is " + std::to_string(std::lround(size.widthMm)) + " mm wide but the media is " +
                         std::to_string(std::lround(maxWidth)) + " mm");
+    // The cuts on the printed picture, checked against the media before the job starts.
+    std::vector<Contour> contours;
+    if (cutDrawing) {
+        CutPlacement place{size.widthMm, size.heightMm, {o.cutOffsetXmm, o.cutOffsetYmm}, maxWidth, o.cutLayer};
+        contours = cutDrawing->contours(place);
+        const DriverExports& cutter = session.driver();
+        if (!contours.empty() && !(cutter.startCut && cutter.printVector && cutter.endCut))
+            throw HostError("the driver cannot cut (cut calls missing)");
+        if (contours.empty()) std::fprintf(stderr, "riphost: warning: %s holds no contours to cut\n", o.cutFile.c_str());
+    }
 
     const int32_t inputMode = info.colours == ImageColours::Lab ? 2 : info.colours == ImageColours::Cmyk ? 5 : 1;
     const DriverExports& d = session.driver();
@@ -274,6 +284,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
         }
         d.endPage();
         if (!contours.empty() && !writeError && !interrupted && d.startCut && d.printVector && d.endCut) {
+            // u across the media, v along it, in millimetres from the picture's first dot.
             d.startCut();
             for (const Contour& c : contours)
                 for (std::size_t i = 0; i < c.points.size(); ++i) d.printVector(i == 0 ? 6 : 2, c.points[i].x, c.points[i].y);

@@ -20,6 +20,8 @@ struct PrintOptions {
     std::string outFile;       // print to this file
     std::string queue;         // or to this queue (name or position)
     std::string cutFile;       // SVG contours to cut after printing
+    std::string cutLayer;      // only this layer, group or stroke colour of it (empty: all)
+    double cutOffsetXmm = 0, cutOffsetYmm = 0;  // the cuts shifted across and along the media
 };
 
 // "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres; nullopt for
