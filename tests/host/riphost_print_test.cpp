@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/device_stream_reader.h"
+#include "host/stream_preview.h"
 #include "support/run_command.h"
 
 namespace vz {
@@ -113,16 +114,74 @@ TEST_F(RiphostPrint, FailuresAreOneClearLine) {
     }
 }
 
-TEST_F(RiphostPrint, CutContoursFollowTheRowsAndThePreviewDrawsThem) {
-    std::ofstream(dir / "cut.svg") << "<svg width=\"60mm\" height=\"40mm\" viewBox=\"0 0 60 40\">"
-                                      "<rect x=\"5\" y=\"5\" width=\"50\" height=\"30\"/></svg>";
-    std::string file = (dir / "cut.prn").string();
-    test::CommandResult r = run({"print", picture, "--width", "60mm", "--cut", (dir / "cut.svg").string(), "--out", file});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(read(file).cutMoves, 5);
-    r = run({"preview", file, "-o", (dir / "cut.png").string(), "--width", "300"});
+TEST_F(RiphostPrint, CutsFollowThePrintedSizeAndThePreviewDrawsThem) {
+    // A 60 x 40 mm drawing of a 50 x 30 mm frame, 5 mm in from the picture's corner.
+    std::ofstream(dir / "cut.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" "
+                                      "viewBox=\"0 0 60 40\"><rect x=\"5\" y=\"5\" width=\"50\" height=\"30\"/></svg>";
+    struct Case {
+        std::vector<std::string> options;
+        int32_t left, top, right, bottom;  // plotter units of 0.025 mm
+    } cases[] = {
+        {{"--width", "60mm"}, 200, 200, 2200, 1400},
+        {{"--width", "120mm"}, 400, 400, 4400, 2800},  // the cuts grow with the picture
+        {{"--width", "12cm", "--cut-offset=2mm,-1mm"}, 480, 360, 4480, 2760},
+    };
+    for (const Case& c : cases) {
+        std::string file = (dir / "cut.prn").string();
+        std::vector<std::string> args = {"print", picture, "--cut", (dir / "cut.svg").string(), "--out", file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        test::CommandResult r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        riphost::CutCollector cuts;
+        std::ifstream in(file, std::ios::binary);
+        riphost::readDeviceStream(in, cuts);
+        const std::vector<riphost::CutMove> expected = {{false, c.left, c.top},
+                                                        {true, c.right, c.top},
+                                                        {true, c.right, c.bottom},
+                                                        {true, c.left, c.bottom},
+                                                        {true, c.left, c.top}};
+        ASSERT_EQ(cuts.moves.size(), expected.size()) << c.options[1];
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(cuts.moves[i].penDown, expected[i].penDown) << c.options[1] << " move " << i;
+            EXPECT_EQ(cuts.moves[i].x, expected[i].x) << c.options[1] << " move " << i;
+            EXPECT_EQ(cuts.moves[i].y, expected[i].y) << c.options[1] << " move " << i;
+        }
+    }
+    test::CommandResult r = run({"preview", (dir / "cut.prn").string(), "-o", (dir / "cut.png").string(), "--width", "300"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("5 cut moves"), std::string::npos) << r.out;
+}
+
+TEST_F(RiphostPrint, CutProblemsStopThePrintBeforeItStarts) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" viewBox=\"0 0 60 40\">";
+    std::ofstream(dir / "wide.svg") << svg << "<rect x=\"50\" y=\"5\" width=\"20\" height=\"10\"/></svg>";
+    std::ofstream(dir / "art.svg") << svg << "<g id=\"Artwork\"><rect width=\"5\" height=\"5\"/></g></svg>";
+    std::ofstream(dir / "broken.svg") << svg << "<g></svg>";
+    const std::string out = (dir / "x.prn").string();
+    auto print = [&](const std::string& cut, std::vector<std::string> more) {
+        std::vector<std::string> args = {"print", picture, "--width", "60mm", "--out", out};
+        if (!cut.empty()) args.insert(args.end(), {"--cut", (dir / cut).string()});
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {print("wide.svg", {}), 1, "wide.svg: the cut contours reach 10.0 mm past the print's right edge"},
+        {print("wide.svg", {"--cut-offset", "0,0"}), 1, "reach 10.0 mm past the print's right edge"},
+        {print("art.svg", {"--cut-layer", "CutContour"}), 1, "there is no cut layer \"CutContour\""},
+        {print("art.svg", {"--cut-offset", "2mm"}), 1, "bad cut offset \"2mm\""},
+        {print("broken.svg", {}), 1, "broken.svg: not well-formed XML"},
+        {print("", {"--cut-layer", "CutContour"}), 2, "--cut-layer requires --cut"},
+    };
+    for (const Case& c : cases) {
+        test::CommandResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.message;
+    }
 }
 
 }  // namespace
