@@ -95,24 +95,87 @@ std::optional<Rgb> parseColour(std::string_view text) {
     return std::nullopt;
 }
 
-// The value of a property: the style attribute's declaration wins over the
-// presentation attribute of the same name.
-std::string_view property(const pugi::xml_node& node, std::string_view name) {
-    std::string_view style = node.attribute("style").value();
-    std::string_view found;
-    bool inStyle = false;
-    while (!style.empty()) {
-        std::size_t semi = style.find(';');
-        std::string_view declaration = style.substr(0, semi);
-        style = semi == std::string_view::npos ? std::string_view{} : style.substr(semi + 1);
+// The last declaration of a property in CSS declarations ("stroke: red; ...").
+std::optional<std::string_view> declared(std::string_view declarations, std::string_view name) {
+    std::optional<std::string_view> found;
+    while (!declarations.empty()) {
+        std::size_t semi = declarations.find(';');
+        std::string_view declaration = declarations.substr(0, semi);
+        declarations = semi == std::string_view::npos ? std::string_view{} : declarations.substr(semi + 1);
         std::size_t colon = declaration.find(':');
         if (colon == std::string_view::npos || !equalNoCase(trim(declaration.substr(0, colon)), name)) continue;
-        found = trim(declaration.substr(colon + 1));
-        if (std::size_t bang = found.find('!'); bang != std::string_view::npos) found = trim(found.substr(0, bang));
-        inStyle = true;
+        std::string_view value = trim(declaration.substr(colon + 1));
+        if (std::size_t bang = value.find('!'); bang != std::string_view::npos) value = trim(value.substr(0, bang));
+        found = value;
     }
-    if (inStyle) return found;
-    return trim(node.attribute(std::string(name).c_str()).value());
+    return found;
+}
+
+// One rule of a <style> sheet with a simple selector: an element name, classes
+// and an id ("path.cut", ".st0", "#CutContour", "*"). Selectors with combinators,
+// attributes or pseudo-classes are left out.
+struct CssRule {
+    std::string tag, id;
+    std::vector<std::string> classes;
+    int specificity = 0;
+    std::string declarations;
+};
+
+std::vector<CssRule> parseStyleSheet(std::string css) {
+    for (std::size_t open; (open = css.find("/*")) != std::string::npos;) {
+        std::size_t close = css.find("*/", open + 2);
+        css.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+    }
+    std::vector<CssRule> rules;
+    std::string_view rest = css;
+    while (!(rest = trim(rest)).empty()) {
+        if (rest.front() == '@') {  // @media, @font-face, @import...: not for cutting
+            std::size_t semi = rest.find(';'), brace = rest.find('{');
+            if (brace == std::string_view::npos || (semi != std::string_view::npos && semi < brace)) {
+                rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+                continue;
+            }
+            int depth = 0;
+            std::size_t i = brace;
+            for (; i < rest.size(); ++i)
+                if (rest[i] == '{') ++depth;
+                else if (rest[i] == '}' && --depth == 0) break;
+            rest = i < rest.size() ? rest.substr(i + 1) : std::string_view{};
+            continue;
+        }
+        std::size_t open = rest.find('{'), close = rest.find('}', open == std::string_view::npos ? 0 : open);
+        if (open == std::string_view::npos || close == std::string_view::npos) break;
+        std::string_view selectors = rest.substr(0, open), block = rest.substr(open + 1, close - open - 1);
+        rest = rest.substr(close + 1);
+        while (!selectors.empty()) {
+            std::size_t comma = selectors.find(',');
+            std::string_view selector = trim(selectors.substr(0, comma));
+            selectors = comma == std::string_view::npos ? std::string_view{} : selectors.substr(comma + 1);
+            if (selector.empty() || selector.find_first_of(" \t\r\n>+~[:") != std::string_view::npos) continue;
+            CssRule rule;
+            rule.declarations = block;
+            std::size_t pos = 0;
+            auto word = [&] {
+                std::size_t end = selector.find_first_of(".#", pos + 1);
+                std::string_view w = selector.substr(pos, end - pos);
+                pos = end == std::string_view::npos ? selector.size() : end;
+                return std::string(w);
+            };
+            if (selector[0] != '.' && selector[0] != '#') {
+                rule.tag = word();
+                if (rule.tag == "*") rule.tag.clear();
+                else rule.specificity += 1;
+            }
+            while (pos < selector.size()) {
+                char kind = selector[pos];
+                std::string w = word().substr(1);
+                if (kind == '.') rule.classes.push_back(w), rule.specificity += 100;
+                else rule.id = w, rule.specificity += 10000;
+            }
+            rules.push_back(std::move(rule));
+        }
+    }
+    return rules;
 }
 
 enum class Axis { X, Y, Other };
@@ -239,6 +302,11 @@ public:
         : placement_(placement), out_(out), flattener_(out, placement.toleranceMm) {
         for (pugi::xml_node n = doc.document_element(); n;) {
             if (pugi::xml_attribute id = n.attribute("id")) ids_.emplace(id.value(), n);
+            if (n.type() == pugi::node_element && svgName(n) == "style") {
+                std::string css;
+                for (pugi::xml_node text : n.children()) css += text.value();
+                for (CssRule& rule : parseStyleSheet(css)) rules_.push_back(std::move(rule));
+            }
             if (n.first_child()) n = n.first_child();
             else {
                 while (n && !n.next_sibling()) n = n.parent();
@@ -294,6 +362,34 @@ private:
         s.m = Matrix::translate(placement_.offsetMm.x, placement_.offsetMm.y) * Matrix::scale(kx, ky) * inner;
         s.vp = vb ? Viewport{vb->width, vb->height} : Viewport{vw / kMmPerPx, vh / kMmPerPx};
         return s;
+    }
+
+    // The value of a property: the style attribute wins over the style sheets,
+    // whose most specific (then latest) rule wins over the presentation attribute.
+    std::string_view property(const pugi::xml_node& node, std::string_view name) const {
+        if (std::optional<std::string_view> v = declared(node.attribute("style").value(), name)) return *v;
+        const CssRule* best = nullptr;
+        std::optional<std::string_view> value;
+        if (!rules_.empty()) {
+            std::string_view tag = svgName(node), id = node.attribute("id").value(), classes = node.attribute("class").value();
+            auto hasClass = [&](const std::string& c) {
+                for (std::size_t pos = 0; (pos = classes.find(c, pos)) != std::string_view::npos; pos += c.size()) {
+                    bool start = pos == 0 || std::isspace(static_cast<unsigned char>(classes[pos - 1]));
+                    std::size_t end = pos + c.size();
+                    if (start && (end == classes.size() || std::isspace(static_cast<unsigned char>(classes[end])))) return true;
+                }
+                return false;
+            };
+            for (const CssRule& rule : rules_) {
+                if ((!rule.tag.empty() && rule.tag != tag) || (!rule.id.empty() && rule.id != id) ||
+                    !std::all_of(rule.classes.begin(), rule.classes.end(), hasClass))
+                    continue;
+                std::optional<std::string_view> v = declared(rule.declarations, name);
+                if (v && (!best || rule.specificity >= best->specificity)) best = &rule, value = v;
+            }
+        }
+        if (value) return *value;
+        return trim(node.attribute(std::string(name).c_str()).value());
     }
 
     // Display, visibility, stroke and layer membership of one element.
@@ -452,6 +548,7 @@ private:
     Flattener flattener_;
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::optional<Rgb> layerColour_;
+    std::vector<CssRule> rules_;          // of the drawing's <style> sheets, in their order
     std::vector<pugi::xml_node> active_;  // the targets of the <use> elements being drawn
     std::size_t elements_ = 0, points_ = 0, hiddenLayerShapes_ = 0;
 };
@@ -564,7 +661,9 @@ std::optional<Point> parseCutOffset(const std::string& text) {
         std::string digits = part.substr(0, part.find_first_not_of("0123456789."));
         bool zero = digits.find('0') != std::string::npos && digits.find_first_not_of("0.") == std::string::npos;
         // A zero length is not a print size, but it is an offset.
-        if (zero && parseLengthMm("1" + part.substr(digits.size()))) return 0.0;
+        std::string unitOfOne(1, '1');
+        unitOfOne += part.substr(digits.size());
+        if (zero && parseLengthMm(unitOfOne)) return 0.0;
         std::optional<double> mm = parseLengthMm(part);
         return mm && negative ? -*mm : mm;
     };

@@ -273,6 +273,32 @@ TEST(SvgContours, ACutLayerByNameOrStrokeColour) {
               std::string::npos);
 }
 
+TEST(SvgContours, StyleSheetsGiveStrokeAndDisplay) {
+    const std::string line = " d=\"M 1 1 h 5\"";
+    struct Case {
+        std::string body;
+        const char* layer;
+        std::size_t contours;
+    } cases[] = {
+        // As a drawing program writes its spot colour for cutting.
+        {"<style type=\"text/css\"><![CDATA[ .st0{fill:none;stroke:#EC008C;stroke-width:0.25} ]]></style>"
+         "<path class=\"st0\"" + line + "/><path class=\"st1\"" + line + "/>", "#ec008c", 1},
+        {"<style>/* hidden */ .a.off { display: none } @media print { .a { display: inline } }</style>"
+         "<path class=\"a off\"" + line + "/><path class=\"a\"" + line + "/><path class=\"off2\"" + line + "/>", "", 2},
+        // An id beats a class, a later rule an earlier one, the style attribute every rule.
+        {"<style>#k{stroke:red} .c{stroke:blue} path{stroke:blue}</style><path id=\"k\" class=\"c\"" + line + "/>", "red", 1},
+        {"<style>.c{stroke:blue} .c{stroke:red}</style><path class=\"c\"" + line + "/>", "red", 1},
+        {"<style>.c{stroke:red}</style><path class=\"c\" style=\"stroke:blue\"" + line + "/>", "red", 0},
+        {"<style>* { stroke: red } g > path { stroke: blue }</style><g><path" + line + "/></g>", "red", 1},
+    };
+    for (const Case& c : cases) {
+        CutPlacement p = print();
+        p.layer = c.layer;
+        if (c.contours == 0) EXPECT_NE(cutError(drawing(c.body), p), "") << c.body;
+        else EXPECT_EQ(cuts(drawing(c.body), p).size(), c.contours) << c.body;
+    }
+}
+
 TEST(SvgContours, RoundedRectangles) {
     struct Case {
         const char* radii;
