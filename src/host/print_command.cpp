@@ -283,7 +283,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
             progress.update(printed, vz::readI32(status + VZ_JS_BYTES_SENT));
         }
         d.endPage();
-        if (!contours.empty() && !writeError && !interrupted && d.startCut && d.printVector && d.endCut) {
+        if (!contours.empty() && !writeError && !interrupted) {
             // u across the media, v along it, in millimetres from the picture's first dot.
             d.startCut();
             for (const Contour& c : contours)

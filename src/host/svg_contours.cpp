@@ -417,8 +417,15 @@ private:
         if (name.empty()) return;
         classify(node, s);
         if (std::string_view t = node.attribute("transform").value(); !t.empty()) s.m = s.m * svg::parseTransform(t);
-        if (name == "g" || name == "a" || name == "switch") {
+        if (name == "g" || name == "a") {
             children(node, s, depth);
+        } else if (name == "switch") {
+            // Only the first child whose conditions hold is drawn; no extension is supported.
+            for (pugi::xml_node child : node.children())
+                if (child.type() == pugi::node_element && !svgName(child).empty() && !child.attribute("requiredExtensions")) {
+                    element(child, s, depth + 1);
+                    break;
+                }
         } else if (name == "svg" || (name == "symbol" && user)) {
             viewport(node, s, depth, user);
         } else if (name == "use") {
@@ -569,6 +576,7 @@ void checkOnMedia(const std::vector<Contour>& contours, const CutPlacement& p) {
     if (contours.empty()) return;
     for (const Contour& c : contours)
         for (Point q : c.points) {
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) throw SvgError("the cut contours hold points at no finite place");
             minX = std::min(minX, q.x), minY = std::min(minY, q.y);
             maxX = std::max(maxX, q.x), maxY = std::max(maxY, q.y);
         }

@@ -233,6 +233,7 @@ TEST(SvgContours, HiddenElementsAreNotCut) {
         {"<g visibility=\"hidden\"><use href=\"#v\"/></g><defs><rect id=\"v\"" + r + "/></defs>", 0},
         {"<x:layer xmlns:x=\"urn:editor\"><rect" + r + "/></x:layer><text>ABC</text>", 0},
         {"<svg:rect xmlns:svg=\"http://www.w3.org/2000/svg\"" + r + "/>", 1},
+        {"<switch><foreignObject requiredExtensions=\"urn:x\"/><rect" + r + "/><rect" + r + "/></switch>", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(cuts(drawing(c.body)).size(), c.contours) << c.body;
 }
@@ -351,6 +352,7 @@ TEST(SvgContours, BadDrawingsAreRefused) {
         "<svg viewBox=\"0 0 10 10\" preserveAspectRatio=\"xLeftYTop\"></svg>",
         "<svg><rect width=\"3furlongs\" height=\"1\"/></svg>",
         "<svg><use href=\"other.svg#a\"/></svg>",
+        "<svg viewBox=\"0 0 1e-320 1\" preserveAspectRatio=\"none\"><line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></svg>",
     };
     for (const char* text : bad) EXPECT_THROW(cuts(text), SvgError) << text;
     EXPECT_NE(cutError("<svg><g></svg>").find("not well-formed XML at byte"), std::string::npos);
