@@ -293,6 +293,7 @@ struct State {
     bool displayed = true;         // no display:none on the way
     bool visible = true;           // the inherited visibility
     std::optional<Rgb> stroke;     // the inherited stroke colour; none when not a plain colour
+    std::optional<Rgb> colour;     // the inherited "color", which currentColor names
     bool inNamedLayer = false;     // inside the element the layer names
 };
 
@@ -398,8 +399,11 @@ private:
         std::string_view visibility = property(node, "visibility");
         if (visibility == "hidden" || visibility == "collapse") s.visible = false;
         else if (visibility == "visible") s.visible = true;
+        std::string_view colour = property(node, "color");
+        if (!colour.empty() && colour != "inherit") s.colour = parseColour(colour);
         std::string_view stroke = property(node, "stroke");
-        if (!stroke.empty() && stroke != "inherit") s.stroke = parseColour(stroke);
+        if (equalNoCase(stroke, "currentColor")) s.stroke = s.colour;
+        else if (!stroke.empty() && stroke != "inherit") s.stroke = parseColour(stroke);
         if (!placement_.layer.empty() && !s.inNamedLayer)
             for (const char* key : {"id", "inkscape:label", "data-name", "serif:id"})
                 if (equalNoCase(node.attribute(key).value(), placement_.layer)) s.inNamedLayer = true;

@@ -13,10 +13,10 @@
 // Read: paths, rectangles (with rx/ry), circles, ellipses, lines, polylines and
 // polygons; groups, transforms, nested <svg> viewports, <use> of shapes, groups,
 // <symbol> and <svg>, the first fitting child of <switch>; display, visibility and
-// stroke as attributes, in style or from <style> sheets with simple selectors
-// (element, .class, #id), inherited as they are in SVG. Not drawn: <defs>, clip
-// paths, masks, markers, patterns, text and pictures. Nothing is clipped: a cut
-// follows its whole shape.
+// stroke (currentColor too) as attributes, in style or from <style> sheets with
+// simple selectors (element, .class, #id), inherited as they are in SVG. Not
+// drawn: <defs>, clip paths, masks, markers, patterns, text and pictures. Nothing
+// is clipped: a cut follows its whole shape.
 #pragma once
 
 #include <filesystem>

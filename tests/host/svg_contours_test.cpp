@@ -291,6 +291,7 @@ TEST(SvgContours, StyleSheetsGiveStrokeAndDisplay) {
         {"<style>.c{stroke:blue} .c{stroke:red}</style><path class=\"c\"" + line + "/>", "red", 1},
         {"<style>.c{stroke:red}</style><path class=\"c\" style=\"stroke:blue\"" + line + "/>", "red", 0},
         {"<style>* { stroke: red } g > path { stroke: blue }</style><g><path" + line + "/></g>", "red", 1},
+        {"<g color=\"#f00\"><path stroke=\"currentColor\"" + line + "/></g>", "red", 1},
     };
     for (const Case& c : cases) {
         CutPlacement p = print();
