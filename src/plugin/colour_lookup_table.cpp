@@ -30,7 +30,8 @@ bool newerThan(const std::filesystem::path& file, const std::filesystem::path& s
     return ec || fileTime >= sourceTime;
 }
 
-// Why the named profile cannot give the table its inks, or nothing when it can.
+}  // namespace
+
 void requireSeparatingProfile(const std::string& path) {
     if (!isFile(path)) throw ProfileUnusable("profile not found: " + path);
     if (LooksLikeIccProfile(path))
@@ -46,6 +47,8 @@ void requireSeparatingProfile(const std::string& path) {
         throw ProfileUnusable(std::string("the device lookup table of ") + path + " does not load: " + e.what());
     }
 }
+
+namespace {
 
 void writeNode(uint8_t* table, int32_t planes, int32_t node, const InkValues& inks) {
     for (int32_t p = 0; p < planes; ++p)

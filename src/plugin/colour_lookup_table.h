@@ -74,6 +74,11 @@ private:
     std::filesystem::path cacheFile_;
 };
 
+// Throws ProfileUnusable naming the file and the reason when the profile at
+// `path` cannot give a table its inks: missing, an ICC colour profile, no device
+// lookup table, or one that does not load.
+void requireSeparatingProfile(const std::string& path);
+
 // The 32-bit key of everything that decides the table: input mode, plane count,
 // the stored profile name, the gamut-mapping record and the black generation.
 uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state);

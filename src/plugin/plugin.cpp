@@ -9,6 +9,7 @@
 #include "colour/profile_paths.h"
 #include "platform/ini_file.h"
 #include "platform/short_string.h"
+#include "plugin/colour_lookup_table.h"
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
 #include "plugin/settings_persistence.h"
@@ -125,6 +126,7 @@ void Plugin::applyNamedProfile() {
         throw std::runtime_error(path + " is an ICC colour profile, not a printing profile of this driver");
     if (ReadProfileSearchInfo(path).profileCategory != "CLR")
         throw std::runtime_error(path + " is not a printing profile of this driver (no \"Profile_Catagory=CLR\")");
+    requireSeparatingProfile(path);
     // The default mapping is read first, so that a broken one changes nothing.
     GmaRecord gma = state_.gma();
     try {

@@ -79,13 +79,16 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
 
 TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
     std::string file = (dir / "long.prn").string();
+    // A first small print builds the lookup table, so that the signal comes in the rows.
+    ASSERT_EQ(run({"print", picture, "--width", "10mm", "--out", (dir / "small.prn").string()}).exitCode, 0);
     test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [](pid_t pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         ::kill(pid, SIGINT);
     });
     EXPECT_EQ(r.exitCode, 130) << r.err;
     EXPECT_NE(r.err.find("printing aborted after row"), std::string::npos) << r.err;
-    riphost::StreamSummary s = read(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    riphost::StreamSummary s = read(file + ".partial");
     EXPECT_TRUE(s.footer);
     EXPECT_GT(s.rows, 0);
     EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);

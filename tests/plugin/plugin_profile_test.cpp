@@ -2,6 +2,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "colour/device_lut.h"
 #include "platform/folder_settings.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -62,11 +63,12 @@ struct ChosenProfile : PluginFixture {
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         for (const auto& f : {user, host, setting}) std::filesystem::create_directories(f);
         plugin->initialize(0);
-        std::ofstream(host / "Four.icc") << profile("CMYK", 0, 720, "NORMAL", "four");
-        std::ofstream(host / "Six.icc") << profile("CMYK_OrGr", 1, 720, "NORMAL", "six");
-        std::ofstream(user / "Mine.icc") << profile("CMYK", 0, 720, "HIRES", "mine");
-        std::ofstream(user / "Four.icc") << profile("CMYK", 0, 720, "NORMAL", "the user's four");
-        std::ofstream(setting / "Shared.icc") << profile("CMYK", 0, 720, "NORMAL", "shared");
+        write(host / "Four.icc", profile("CMYK", 0, 720, "NORMAL", "four"));
+        write(host / "Six.icc", profile("CMYK_OrGr", 1, 720, "NORMAL", "six"));
+        write(user / "Mine.icc", profile("CMYK", 0, 720, "HIRES", "mine"));
+        write(user / "Four.icc", profile("CMYK", 0, 720, "NORMAL", "the user's four"));
+        write(setting / "Shared.icc", profile("CMYK", 0, 720, "NORMAL", "shared"));
+        std::ofstream(host / "NoTable.icc") << profile("CMYK", 0, 720, "NORMAL", "no table");
         std::vector<uint8_t> icc(132, 0);
         std::memcpy(&icc[36], "acsp", 4);
         test::writeFileBytes(host / "Bought.icc", icc);
@@ -74,6 +76,11 @@ struct ChosenProfile : PluginFixture {
         FolderSettings(store, folders).store("ProfileDir", setting.string());
     }
     void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
+    // A profile with its device lookup table beside it.
+    static void write(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+        DeviceLut().write(std::filesystem::path(file).replace_extension(".LUT"));
+    }
     std::string choose(int32_t code) {
         try {
             EXPECT_TRUE(plugin->chooseData(code));
@@ -128,6 +135,7 @@ TEST_F(ChosenProfile, AProfileThatCannotBeReadChangesNothing) {
         {"", "no profile is named"},
         {"Bought", "is an ICC colour profile"},
         {"Notes", "is not a printing profile of this driver"},
+        {"NoTable", "has no device lookup table"},
         {(dir / "elsewhere" / "Six.icc").string(), "profile not found: "},
     };
     for (const auto& c : cases) {
