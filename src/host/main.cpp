@@ -88,7 +88,7 @@ void requireBlockTarget(const std::string& file) {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
     if (!std::filesystem::exists(status)) return;
-    if (std::filesystem::is_symlink(status)) throw HostError(file + " is a symbolic link; give the file itself");
+    if (std::filesystem::is_symlink(status)) throw HostError(file + " is a symbolic link; nothing was written (give the file it points to)");
     if (!std::filesystem::is_regular_file(status)) throw HostError(file + " is not a regular file; nothing was written");
 }
 
