@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "riphost " VZ_VERSION);
     bool quiet = false;
     app.add_flag("-q,--quiet", quiet, "no progress bar, no summary: only warnings and errors");
+    // The options above may also follow the command ("riphost print x --quiet").
+    app.fallthrough();
     std::string driverPath = riphost::defaultDriverPath().string();
     app.add_option("--driver", driverPath, "driver library to load")->capture_default_str();
     bool noGui = false;

@@ -360,7 +360,6 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     // The job status counts in 32 bits; a file says its size in 64.
     const int32_t counted = vz::readI32(status + VZ_JS_BYTES_SENT);
     const std::optional<int64_t> fileBytes = output ? output->size() : std::nullopt;
-    const std::string statusText = vz::readShortString(status + VZ_JS_STATUS_TEXT, VZ_SHORT_STRING_SIZE);
     d.finalizePrintJob();
 
     std::string target = output ? output->name() : "queue " + std::to_string(vz::readI32(&block[VZ_DS_PRINTER_INDEX]));
@@ -379,8 +378,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
         // A stream cut short by a full disk prints nothing useful: it goes, and an
         // earlier file of that name stays.
         if (output) output->discard();
-        std::fprintf(stderr, "riphost: %s the output could not be written to %s (%s)\n", statusText.c_str(),
-                     target.c_str(),
+        std::fprintf(stderr, "riphost: the output could not be written to %s (%s)\n", target.c_str(),
                      output && output->diskFull() ? "the disk is full" : "disk full, or the queue went away");
         return kPrintFailed;
     }

@@ -134,8 +134,12 @@ int32_t PrintJob::openPrinter() {
     std::string text = services_.spooler.lastErrorText();
     if (engine == nullptr) text = "no print job is prepared";
     if (text.empty()) text = "Error in FormatMessage: " + std::to_string(code);
-    const std::string target = s.outputFile().empty() ? "print queue " + std::to_string(s.printerIndex()) : s.outputFile();
-    failure_ = "cannot open " + target + ": " + text;
+    if (s.outputFile().empty() && !services_.spooler.printerAt(s.printerIndex()))
+        failure_ = s.printerIndex() == -1 ? "there is no default print queue"
+                                          : "there is no print queue number " + std::to_string(s.printerIndex());
+    else
+        failure_ = "cannot open " + (s.outputFile().empty() ? "print queue " + std::to_string(s.printerIndex())
+                                                            : s.outputFile()) + ": " + text;
     if (code != kQuietOpenError)
         services_.ui.messageBox("Cant Open Printer!\r\r" + text, "", MessageButtons::Ok, MessageIcon::Error);
     return 1;

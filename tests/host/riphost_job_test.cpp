@@ -176,6 +176,11 @@ TEST_F(RiphostJob, OutputsAreWrittenWholeOrNotAtAll) {
     std::istringstream stream(r.out);
     EXPECT_EQ(summary(stream).rows, read(dir / "real.prn").rows);
     EXPECT_NE(r.err.find("bytes to standard output"), std::string::npos) << r.err;
+    // Quiet: no summary, only what went wrong.
+    r = print((dir / "quiet.prn").string(), {"--profile", kFour, "--quiet"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    std::filesystem::remove(dir / "quiet.prn");
 }
 
 TEST_F(RiphostJob, InterruptsEndTheJobAtAnyMoment) {
