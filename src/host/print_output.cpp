@@ -52,7 +52,11 @@ PrintOutput::~PrintOutput() { discard(); }
 
 std::string PrintOutput::open() {
     if (!direct_.empty()) return direct_;
-    std::string pattern = (target_.parent_path() / ("." + target_.filename().string() + ".riphost-XXXXXX")).string();
+    // Built piece by piece: gcc 12 sees a false overlap in "." + name in release builds.
+    std::string hidden(1, '.');
+    hidden += target_.filename().string();
+    hidden += ".riphost-XXXXXX";
+    std::string pattern = (target_.parent_path() / hidden).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw HostError("cannot write " + target_.string() + ": " + systemText(errno));
     // The finished file gets the mode a new file or the earlier one would have.

@@ -102,7 +102,7 @@ TEST_F(RiphostPrint, FailuresAreOneClearLine) {
         const char* message;
     } cases[] = {
         {{"print", bad, "--out", (dir / "x.prn").string()}, "is not a PNG, TIFF or JPEG picture"},
-        {{"print", picture, "--out", "/dev/full"}, "the output could not be written"},
+        {{"print", picture, "--out", "/dev/full"}, "the output could not be written to /dev/full"},
         {{"print", picture, "--queue", "no-such-queue"}, "unknown print queue \"no-such-queue\""},
         {{"print", picture, "--width", "2m", "--out", (dir / "x.prn").string()}, "the media is 1320 mm"},
         {{"print", picture, "--width", "wide"}, "bad width \"wide\""},
