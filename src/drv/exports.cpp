@@ -62,8 +62,9 @@ R recorded(R onException, Work&& work, Failed&& failed, Reason&& reason) noexcep
         } catch (...) {
             why = "unexpected failure";
         }
-        // The messages the driver would have printed tell the same failure; they
-        // stand in for a reason the call does not give itself.
+        // The messages the driver would have printed tell the same failure: they
+        // are the reason when the call gives none of its own, and are not said
+        // twice when it does.
         std::string boxes = capture ? capture->take() : std::string();
         lastError() = why.empty() ? boxes : why;
         return result;

@@ -168,7 +168,10 @@ ProfileChoice chooseProfile(HostSession& session, const PrintOptions& o) {
     }
     choice.name = session.getDatatype(VZ_DT_PROFILE);
     const std::string problem = session.getDatatype(VZ_DT_PROFILE_CHECK);
-    if (!problem.empty()) {
+    std::error_code ec;
+    // A stored profile that went away fails the job with its own line.
+    const bool missing = choice.name.find('/') != std::string::npos && !std::filesystem::exists(choice.name, ec);
+    if (!problem.empty() && !missing) {
         if (problem.rfind("Profile is designed for a different Ink Set", 0) == 0)
             throw HostError(problem + " (profile " + choice.name + "); leave out --ink-set or choose its profile");
         std::fprintf(stderr, "riphost: warning: %s (profile %s)\n", problem.c_str(), profileShownName(choice.name).c_str());

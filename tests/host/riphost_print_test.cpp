@@ -66,6 +66,8 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
         GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
     std::vector<uint8_t> bytes(3 << 20);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + (i >> 12));
+    const std::string start = "\x1b" "E\x1b%-12345X";  // how a print stream begins
+    std::copy(start.begin(), start.end(), bytes.begin());
     test::writeFileBytes(dir / "stored.prn", bytes);
     std::filesystem::remove(queueOut);
     ASSERT_EQ(run({"set", "printer-index", "-1"}).exitCode, 0);
@@ -75,6 +77,17 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(test::readFileBytes(queueOut), bytes);
     EXPECT_EQ(run({"spool", (dir / "missing.prn").string()}).exitCode, 2);
+
+    // Anything else goes only when asked for.
+    std::vector<uint8_t> text{'p', 'l', 'a', 'i', 'n'};
+    test::writeFileBytes(dir / "text.prn", text);
+    std::filesystem::remove(queueOut);
+    EXPECT_EQ(run({"spool", (dir / "text.prn").string()}).exitCode, 1);
+    r = run({"spool", (dir / "text.prn").string(), "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(test::readFileBytes(queueOut), text);
 }
 
 TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
