@@ -43,8 +43,16 @@ PrintOutput::PrintOutput(const std::string& target) {
     const std::filesystem::path folder = file.parent_path();
     if (!std::filesystem::is_directory(folder, ec))
         throw HostError("cannot write " + target + ": the folder " + folder.string() + " does not exist");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw HostError("cannot write " + target + ": " + folder.string() + ": " + systemText(errno));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        // A file that may be written in a folder that takes no new ones is written
+        // in place, as before.
+        if (std::filesystem::exists(status) && ::access(file.c_str(), W_OK) == 0) {
+            direct_ = file.string();
+            return;
+        }
+        throw HostError("cannot write " + target + ": " + folder.string() + ": " + systemText(error));
+    }
     target_ = file;
 }
 

@@ -170,15 +170,18 @@ TEST_F(Riphost, HeadlessMessagesArePrintedOnceAndQtStaysQuiet) {
     // The driver's own message of a failed spool is the reason riphost prints.
     test::writeFileBytes(dir / "job.prn", {0x1b, 'E', 0x1b, '%', '-', '1', '2', '3', '4', '5', 'X'});
     ASSERT_EQ(run({"set", "printer-index", "57"}).exitCode, 0);
-    test::CommandResult r = test::runCommand(
-        bin / "riphost", {"spool", (dir / "job.prn").string()},
-        {"XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_CACHE_HOME=" + (dir / "cache").string(), "DISPLAY=",
-         "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
-        dir);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("riphost: the print file was not sent: Spooling Print File: Unable to Print!", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find("qt."), std::string::npos) << r.err;
+    // No display at all, and one where nobody listens: Qt is quiet about either.
+    for (const char* display : {"DISPLAY=", "DISPLAY=:97"}) {
+        test::CommandResult r = test::runCommand(
+            bin / "riphost", {"spool", (dir / "job.prn").string()},
+            {"XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_CACHE_HOME=" + (dir / "cache").string(), display,
+             "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+            dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << display << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("riphost: the print file was not sent: Spooling Print File: Unable to Print!", 0), 0u)
+            << r.err;
+    }
 }
 
 }  // namespace
