@@ -48,18 +48,19 @@ std::filesystem::path UserProfileFolder() {
 std::vector<std::filesystem::path> ProfileSearchFolders(const std::filesystem::path& userFolder,
                                                         const std::filesystem::path& profileDir,
                                                         const std::filesystem::path& hostFolder) {
+    // One spelling per folder: links resolved, "." and a trailing '/' dropped.
+    auto key = [](const std::filesystem::path& f) {
+        std::error_code ec;
+        std::filesystem::path k = std::filesystem::weakly_canonical(f, ec);
+        k = (ec ? f : k).lexically_normal();
+        return k.has_filename() ? k : k.parent_path();
+    };
     std::vector<std::filesystem::path> folders;
     for (const std::filesystem::path& f : {userFolder, profileDir, hostFolder / "Profiles"}) {
         if (f.empty()) continue;
-        std::error_code ec;
-        std::filesystem::path key = std::filesystem::weakly_canonical(f, ec);
-        if (ec) key = f.lexically_normal();
-        auto same = [&](const std::filesystem::path& seen) {
-            std::error_code e;
-            std::filesystem::path k = std::filesystem::weakly_canonical(seen, e);
-            return (e ? seen.lexically_normal() : k) == key;
-        };
-        if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(f);
+        const std::filesystem::path k = key(f);
+        if (std::none_of(folders.begin(), folders.end(), [&](const auto& seen) { return key(seen) == k; }))
+            folders.push_back(f);
     }
     return folders;
 }
