@@ -78,6 +78,13 @@ enum {
                                             false when none fits */
 };
 
+/* Events of Plugin_CustomEvent (first argument; the second is unused). */
+enum {
+    VZ_EVENT_ABORT = 1  /* this driver's addition: stop the job at the next row, also during the
+                           lookup-table build (Prepare_PrintJob then fails); Plugin_Status then
+                           returns 1. Only stores a flag, so a signal handler may call it. */
+};
+
 /* Input modes of Prepare_PrintJob and Plugin_Rip_BMP. */
 enum {
     VZ_INPUT_RGB = 1,          /* channels 1, 2, 3: blue, green, red */
@@ -164,7 +171,9 @@ typedef int32_t (*VzPluginCustomEventFn)(int32_t, int32_t);
 /* This driver's addition, resolved like the others as "VzLastError": the reason
  * the last failed call gave (a profile that cannot be read, an output that cannot
  * be opened...), as one line of text; "" when there is none. The text stays valid
- * until the next call into the driver. */
+ * until the next call into the driver. Once a host has asked for it, the driver's
+ * error messages of a failed call (without windows, the lines it would print on
+ * standard error) go into this reason instead, so the person reads them once. */
 typedef const char* (*VzLastErrorFn)(void);
 
 #ifdef __cplusplus

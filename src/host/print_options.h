@@ -22,10 +22,11 @@ struct PrintOptions {
     std::string cutFile;       // SVG contours to cut after printing
     std::string cutLayer;      // only this layer, group or stroke colour of it (empty: all)
     double cutOffsetXmm = 0, cutOffsetYmm = 0;  // the cuts shifted across and along the media
+    bool quiet = false;        // no progress bar and no summary
 };
 
-// "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres; nullopt for
-// anything else or a length that is not positive.
+// "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres, the unit
+// in any case ("52IN"); nullopt for anything else or a length that is not positive.
 std::optional<double> parseLengthMm(const std::string& text);
 // "720" or "720x360".
 bool parseResolution(const std::string& text, int32_t& x, int32_t& y);

@@ -67,6 +67,8 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
         GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
     std::vector<uint8_t> bytes(3 << 20);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + (i >> 12));
+    const std::string start = "\x1b" "E\x1b%-12345X";  // how a print stream begins
+    std::copy(start.begin(), start.end(), bytes.begin());
     test::writeFileBytes(dir / "stored.prn", bytes);
     std::filesystem::remove(queueOut);
     ASSERT_EQ(run({"set", "printer-index", "-1"}).exitCode, 0);
@@ -76,17 +78,31 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(test::readFileBytes(queueOut), bytes);
     EXPECT_EQ(run({"spool", (dir / "missing.prn").string()}).exitCode, 2);
+
+    // Anything else goes only when asked for.
+    std::vector<uint8_t> text{'p', 'l', 'a', 'i', 'n'};
+    test::writeFileBytes(dir / "text.prn", text);
+    std::filesystem::remove(queueOut);
+    EXPECT_EQ(run({"spool", (dir / "text.prn").string()}).exitCode, 1);
+    r = run({"spool", (dir / "text.prn").string(), "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(test::readFileBytes(queueOut), text);
 }
 
 TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
     std::string file = (dir / "long.prn").string();
+    // A first small print builds the lookup table, so that the signal comes in the rows.
+    ASSERT_EQ(run({"print", picture, "--width", "10mm", "--out", (dir / "small.prn").string()}).exitCode, 0);
     test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [](pid_t pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         ::kill(pid, SIGINT);
     });
     EXPECT_EQ(r.exitCode, 130) << r.err;
     EXPECT_NE(r.err.find("printing aborted after row"), std::string::npos) << r.err;
-    riphost::StreamSummary s = read(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    riphost::StreamSummary s = read(file + ".partial");
     EXPECT_TRUE(s.footer);
     EXPECT_GT(s.rows, 0);
     EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);
@@ -100,7 +116,7 @@ TEST_F(RiphostPrint, FailuresAreOneClearLine) {
         const char* message;
     } cases[] = {
         {{"print", bad, "--out", (dir / "x.prn").string()}, "is not a PNG, TIFF or JPEG picture"},
-        {{"print", picture, "--out", "/dev/full"}, "the output could not be written"},
+        {{"print", picture, "--out", "/dev/full"}, "the output could not be written to /dev/full"},
         {{"print", picture, "--queue", "no-such-queue"}, "unknown print queue \"no-such-queue\""},
         {{"print", picture, "--width", "2m", "--out", (dir / "x.prn").string()}, "the media is 1320 mm"},
         {{"print", picture, "--width", "wide"}, "bad width \"wide\""},
