@@ -73,6 +73,8 @@ GamutMapper::GamutMapper() {
     jd = ResetBoundary(destination, 0.0);
     ResetBoundary(source, 0.0);
     ResetBoundary(mappedSource, 0.0);
+    ResetBoundary(toneSource_, 0.0);
+    preparePerceptual();
 }
 
 void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
@@ -80,12 +82,85 @@ void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
     // The reset inside the build sets the destination black of an engine that has
     // no profile yet; a loaded printer gamut keeps its own.
     if (!destinationRead_) jd = 45.0;
+    preparePerceptual();
 }
 
 void GamutMapper::ReadDestination(const IniFile& profile) {
     jd = 45.0;
-    jd = ReadBoundary(destination, profile);
+    try {
+        jd = ReadBoundary(destination, profile);
+    } catch (...) {
+        destinationRead_ = true;
+        preparePerceptual();
+        throw;
+    }
     destinationRead_ = true;
+    preparePerceptual();
+}
+
+void GamutMapper::SetPaper(const GamutPoint& paperPoint) {
+    paper = paperPoint;
+    preparePerceptual();
+}
+
+GamutMapper::Cusp GamutMapper::cuspAt(const std::array<Cusp, 360>& table, double hue) const {
+    double d = hue / kDegree;
+    d = std::fmod(std::fmod(d, 360.0) + 360.0, 360.0);
+    int lower = int(d) % 360;
+    double t = d - std::floor(d);
+    const Cusp& a = table[std::size_t(lower)];
+    const Cusp& b = table[std::size_t((lower + 1) % 360)];
+    return {a.j + (b.j - a.j) * t, a.c + (b.c - a.c) * t};
+}
+
+void GamutMapper::preparePerceptual() {
+    auto cusps = [](const GamutBoundary& gbd, std::array<Cusp, 360>& table) {
+        for (int h = 0; h < 360; ++h) {
+            Cusp best;
+            for (int ring = 1; ring < GamutBoundary::kElevationSectors - 1; ++ring) {
+                GamutPoint p = BoundaryPointAtHue(gbd, ring, h * kDegree);
+                double c = std::hypot(p.ac, p.bc);
+                if (c > best.c) best = {p.j, c};
+            }
+            table[std::size_t(h)] = best;
+        }
+    };
+    cusps(source, sourceCusps_);
+    cusps(destination, destinationCusps_);
+    toneKey_ = {-1.0, -1.0, -1.0};
+}
+
+double GamutMapper::toneWhite() const {
+    return record.global[4] >= 0.5 ? std::clamp(paper.j, jd + 1.0, 100.0) : 100.0;
+}
+
+double GamutMapper::toneBlack() const { return record.global[5] >= 0.5 ? std::clamp(jd, 0.0, 90.0) : 0.0; }
+
+double GamutMapper::perceptualLightness(double j) const {
+    const double sourceBlack = record.global[5] >= 0.5 ? std::min(jb, 90.0) : 0.0;
+    const double white = toneWhite(), black = toneBlack();
+    double t = (j - sourceBlack) / (100.0 - sourceBlack);
+    double exponent = std::clamp(1.0 - 0.5 * record.global[2], 0.2, 5.0);
+    double shaped = t > 0 ? std::pow(t, exponent) : t;
+    return std::max(0.0, black + (white - black) * shaped);
+}
+
+void GamutMapper::refreshToneSource() const {
+    std::array<double, 3> key{record.global[2], record.global[4] >= 0.5 ? 1.0 : 0.0, record.global[5] >= 0.5 ? 1.0 : 0.0};
+    if (key == toneKey_) return;
+    toneKey_ = key;
+    for (int i = 0; i < GamutBoundary::kHueSectors; ++i)
+        for (int jj = 0; jj < GamutBoundary::kElevationSectors; ++jj) {
+            const GamutCell& from = source.cell(i, jj);
+            GamutCell& to = toneSource_.cell(i, jj);
+            double c = std::hypot(double(from.ac), double(from.bc));
+            Turned turned = perceptualTurn(perceptualLightness(from.j), c, std::atan2(double(from.bc), double(from.ac)));
+            GamutPoint mapped{turned.j, from.ac, from.bc};
+            to = from;
+            to.r = float(polarOf(mapped).r);
+            to.setPoint(mapped);
+        }
+    toneBlack_ = perceptualLightness(jb);
 }
 
 void GamutMapper::ReadGmaSection(GmaRecord& target, std::string_view section, const IniFile& profile) {
@@ -186,7 +261,11 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
             ac = bc = 0.0;
             return;
         }
-        double focal = 99.0, u = std::hypot(j - focal, c), s, t;
+        // The focal point must lie inside the printer's gamut: at J 99 above a
+        // paper of lower lightness the ray leaves the gamut at once, its
+        // distance comes back near 0 and the colour lands beside the white.
+        // Just below the paper it stays inside.
+        double focal = std::min(99.0, std::max(jd + 1.0, paper.j - 1.0)), u = std::hypot(j - focal, c), s, t;
         extents(focal, u, s, t);
         double slope = (j - 100.0) / c;
         double meetC = (100.0 - jd) / (slopeBlack - slope);
@@ -202,6 +281,57 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
     }
 }
 
+GamutMapper::Turned GamutMapper::perceptualTurn(double j, double c, double alpha) const {
+    // The share of the source's chroma at this hue decides how far a colour
+    // follows the saturated ones: turned onto the printer's primaries and moved
+    // to the printer's cusp lightness. Greys and in-gamut colours stay put.
+    const Cusp sourceCusp = cuspAt(sourceCusps_, alpha);
+    const double share = sourceCusp.c > 1 ? std::min(1.0, c / sourceCusp.c) : 1.0;
+    Turned out;
+    out.beta = alpha + HueParam(record, 0, alpha) * 50.0 * kDegree * share * share * share * share;
+    const Cusp cusp = cuspAt(destinationCusps_, out.beta);
+    out.cuspJ = std::clamp(cusp.j, toneBlack() + 5.0, toneWhite() - 3.0);
+    out.j = j + (out.cuspJ - perceptualLightness(sourceCusp.j)) * HueParam(record, 1, alpha) * share * share * share * share;
+    return out;
+}
+
+void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const {
+    const auto& g = record.global;
+    double c = std::hypot(ac, bc), alpha = std::atan2(bc, ac);
+    const double white = toneWhite(), black = toneBlack();
+    j = perceptualLightness(j);
+    Turned turned = perceptualTurn(j, c, alpha);
+    const double beta = turned.beta;
+    j = turned.j;
+    c *= 2.0 * g[3];
+    if (g[1] < 1.0) {
+        refreshToneSource();
+        const double focal = turned.cuspJ;
+        GamutPolar polar = polarOf({j, c * std::cos(alpha), c * std::sin(alpha)});
+        double u = std::hypot(j - focal, c);
+        double s = DistanceToBoundary(toneSource_, toneBlack_, focal, polar.r, polar.theta, alpha);
+        double t = DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta);
+        s = std::max(s, u);
+        if (c > 0.5 && t > 1.0 && t < s) {
+            double knee = std::clamp(g[1], 0.0, 1.0) * t;
+            if (u > knee) u = knee + (u - knee) * (t - knee) / (s - knee);
+        }
+        double phi = std::atan2(j - focal, c);
+        j = focal + u * std::sin(phi);
+        c = u * std::cos(phi);
+    }
+    ac = c * std::cos(beta);
+    bc = c * std::sin(beta);
+
+    // The neutral axis onto the paper, in proportion to lightness, so greys
+    // print neutral against it.
+    if (g[4] >= 0.5 && white > black) {
+        double along = std::clamp(j / white, 0.0, 1.0);
+        ac += paper.ac * along;
+        bc += paper.bc * along;
+    }
+}
+
 void GamutMapper::MapColour(double& j, double& ac, double& bc) const {
     if (!std::isfinite(j) || !std::isfinite(ac) || !std::isfinite(bc)) return;
     double r = std::sqrt((j - 50.0) * (j - 50.0) + ac * ac + bc * bc);
@@ -213,6 +343,11 @@ void GamutMapper::MapColour(double& j, double& ac, double& bc) const {
     }
     const double j0 = j, ac0 = ac, bc0 = bc;
 
+    if (record.method == 3) {
+        PerceptualCompression(j, ac, bc);
+        if (!std::isfinite(j) || !std::isfinite(ac) || !std::isfinite(bc)) j = j0, ac = ac0, bc = bc0;
+        return;
+    }
     double alpha = std::atan2(bc, ac), c = std::hypot(ac, bc);
     AdjustLightnessChroma(j, c, alpha);
     ac = c * std::cos(alpha);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 
 #include "host/data_type_names.h"
 #include "host/host_session.h"
@@ -121,6 +122,9 @@ int main(int argc, char** argv) {
     auto* outOption = printCommand->add_option("--out", print.outFile, "write the print stream to this file");
     printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
     printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    printCommand->add_option("--intent", print.intent, "rendering intent: perceptual, saturation, relative or absolute")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int32_t>{{"perceptual", VZ_INTENT_PERCEPTUAL},
+            {"saturation", VZ_INTENT_SATURATION}, {"relative", VZ_INTENT_RELATIVE}, {"absolute", VZ_INTENT_ABSOLUTE}}));
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");

@@ -123,6 +123,8 @@ void applySettings(HostSession& session, const PrintOptions& o) {
         if (session.driver().chooseData && !session.driver().chooseData(25))
             throw HostError("the profile's gamut mapping cannot be read: " + resolved.string());
     }
+    // The intent's record of the profile replaces its default mapping.
+    if (o.intent) set(VZ_DT_INTENT, std::to_string(*o.intent));
     if (o.inkSet) session.setBlockInt32(VZ_DS_INK_SET, *o.inkSet);
     if (o.dpiX) set(17, std::to_string(*o.dpiX));
     if (o.dpiY) set(18, std::to_string(*o.dpiY));

@@ -20,6 +20,7 @@ struct PrintOptions {
     std::string outFile;       // print to this file
     std::string queue;         // or to this queue (name or position)
     std::string cutFile;       // SVG contours to cut after printing
+    std::optional<int32_t> intent;  // rendering intent (VZ_INTENT_...)
 };
 
 // "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres; nullopt for

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "colour/gamut_boundary_query.h"
 
 namespace vz {
 
@@ -23,7 +22,7 @@ double hueOf(const Jab& jab) { return std::atan2(jab.bc, jab.ac); }
 
 }  // namespace
 
-GmaRecord defaultGamutMapping(const PrinterModel& model, const ColourModels& models, const GamutBoundary& printer) {
+GmaRecord defaultGamutMapping(const PrinterModel& model, const ColourModels& models) {
     // The six input primaries and secondaries and the printer's matching solids.
     struct Pair {
         double input, shift;
@@ -58,24 +57,38 @@ GmaRecord defaultGamutMapping(const PrinterModel& model, const ColourModels& mod
     };
 
     GmaRecord record;
-    record.desc = "Compiled";
-    record.method = 1;  // "K Clip"
+    record.desc = "Perceptual";
+    record.intent = kIntentPerceptual;
+    record.method = 3;
+    // No compression of its own: a colour still out of reach after the tone,
+    // turn and cusp lightness prints as the nearest printable colour, which
+    // keeps the ramps in order.
+    record.global = {0.0, 1.0, 0.0, 0.5, 1.0, 1.0};
     for (GmaHueEntry& entry : record.hues) {
-        const double shift = shiftAt(entry.angle);
-        const double turnDegrees = shift * 180 / kPi;
+        const double turnDegrees = shiftAt(entry.angle) * 180 / kPi;
         entry.params[0] = std::clamp(turnDegrees / 50, -1.0, 1.0);
-        // The printer's cusp at the hue the entry's colours land on.
-        const double target = entry.angle + entry.params[0] * 50 * kPi / 180;
-        double bestC = 0, bestJ = 50;
-        for (int j = 0; j < GamutBoundary::kElevationSectors; ++j) {
-            GamutPoint p = BoundaryPointAtHue(printer, j, target);
-            double c = std::hypot(p.ac, p.bc);
-            if (c > bestC) bestC = c, bestJ = p.j;
-        }
-        entry.params[1] = (bestC - 50) / 50;
-        entry.params[2] = (bestJ - 50) / 50;
+        entry.params[1] = 1.0;
     }
     return record;
+}
+
+std::vector<GmaRecord> intentGamutMappings(const PrinterModel& model, const ColourModels& models) {
+    GmaRecord perceptual = defaultGamutMapping(model, models);
+    GmaRecord saturation = perceptual;
+    saturation.desc = "Saturation";
+    saturation.intent = kIntentSaturation;
+    saturation.global[1] = 0.8;
+    saturation.global[3] = 0.55;
+    GmaRecord relative;
+    relative.desc = "Relative colorimetric";
+    relative.intent = kIntentRelative;
+    relative.method = 3;
+    relative.global = {0.0, 1.0, 0.0, 0.5, 1.0, 0.0};
+    GmaRecord absolute = relative;
+    absolute.desc = "Absolute colorimetric";
+    absolute.intent = kIntentAbsolute;
+    absolute.global[4] = 0.0;
+    return {perceptual, saturation, relative, absolute};
 }
 
 }  // namespace vz

@@ -39,6 +39,7 @@ using namespace vz;
 
 constexpr const char* kUsage =
     "usage: vz-gamut-report PROFILE [--printer-model standard|alternate] [--intent perceptual|saturation|relative|absolute|N]\n"
+    "                       [--ramps]\n"
     "       vz-gamut-report --inks FILE --ink-set CMYK|CMYK_OrGr [--printer-model standard|alternate]\n";
 
 struct UsageError : std::runtime_error {
@@ -178,8 +179,26 @@ std::vector<NodeInks> readInks(const std::string& file, RgbSeparation& separate)
     return nodes;
 }
 
+// The grey ramp and the ramps to black every fourth node: L*a*b* as printed.
+std::string formatRamps(const std::vector<NodeInks>& nodes, const PrintedColour& print) {
+    const char* names[] = {"grey", "red", "yellow", "green", "cyan", "blue", "magenta"};
+    const int corner[7][3] = {{1, 1, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    std::string out;
+    for (int r = 0; r < 7; ++r) {
+        out.append(names[r]).append(" to black:");
+        for (int t = 64; t >= 0; t -= 4) {
+            Lab lab = print(nodes[std::size_t(corner[r][0] * t) * 4225 + std::size_t(corner[r][1] * t) * 65 +
+                                  std::size_t(corner[r][2] * t)]);
+            out.append(" ").append(formatFixed(lab.l, 1)).append("/").append(formatFixed(lab.a, 1)).append("/").append(formatFixed(lab.b, 1));
+        }
+        out.append("\n");
+    }
+    return out;
+}
+
 int run(int argc, char** argv) {
     std::string profile, inks, inkSet, modelName = "standard", intentName;
+    bool ramps = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -190,6 +209,7 @@ int run(int argc, char** argv) {
         else if (a == "--intent") intentName = value();
         else if (a == "--inks") inks = value();
         else if (a == "--ink-set") inkSet = value();
+        else if (a == "--ramps") ramps = true;
         else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -224,6 +244,7 @@ int run(int argc, char** argv) {
     std::string name = (inks.empty() ? profile : inks) + " on the " + modelName + " printer" +
                        (intentName.empty() ? "" : ", intent " + intentName);
     std::cout << formatPrintQuality(name, f);
+    if (ramps) std::cout << formatRamps(nodes, print);
     return 0;
 }
 
