@@ -239,6 +239,13 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
     double slopeBlack = (cuspJ - jd) / cuspC, slopeWhite = (cuspJ - 100.0) / cuspC;
     bool low = (j - jd) / c <= slopeBlack;
     bool high = (j - 100.0) / c >= slopeWhite;
+    // The focal points of the low and the "both" branches must lie inside the
+    // printer's gamut: above a paper darker than them the ray leaves the gamut
+    // at once, its distance comes back near 0 and the colour lands beside the
+    // white. Just below the paper (and above the black) they stay inside.
+    auto insideFocal = [&](double focal) {
+        return std::clamp(focal, jd + 1.0, std::max(jd + 1.0, std::min(99.0, paper.j - 1.0)));
+    };
     auto extents = [&](double focal, double u, double& s, double& t) {
         s = std::max({u, DistanceToBoundary(mappedSource, js, focal, polar.r, polar.theta, alpha), 1.0});
         t = std::max(1.0, DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta));
@@ -261,11 +268,7 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
             ac = bc = 0.0;
             return;
         }
-        // The focal point must lie inside the printer's gamut: at J 99 above a
-        // paper of lower lightness the ray leaves the gamut at once, its
-        // distance comes back near 0 and the colour lands beside the white.
-        // Just below the paper it stays inside.
-        double focal = std::min(99.0, std::max(jd + 1.0, paper.j - 1.0)), u = std::hypot(j - focal, c), s, t;
+        double focal = insideFocal(99.0), u = std::hypot(j - focal, c), s, t;
         extents(focal, u, s, t);
         double slope = (j - 100.0) / c;
         double meetC = (100.0 - jd) / (slopeBlack - slope);
@@ -273,7 +276,7 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
         place(j, ac, bc, c, focal, protect(u, s, t, protectedDistance, k), beta);
     } else {
         if (c == cuspC) c += 0.01;
-        double focal = j - (j - cuspJ) * c / (c - cuspC);
+        double focal = insideFocal(j - (j - cuspJ) * c / (c - cuspC));
         double u = std::hypot(j - focal, c), s, t;
         extents(focal, u, s, t);
         double protectedDistance = std::hypot(cuspC, cuspJ - focal);

@@ -150,6 +150,7 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
             Lab here = lab[nodeIndex(at[0], at[1], at[2])];
             if (t > 0) {
                 f.reversals += here.l > previous.l + kReversalTolerance;
+                f.largestReversal = std::max(f.largestReversal, here.l - previous.l);
                 double step = deltaE2000(here, previous);
                 if (step > f.largestStep) {
                     f.largestStep = step;
@@ -205,7 +206,8 @@ std::string formatPrintQuality(const std::string& name, const PrintQualityFigure
     auto d = [](double v, int decimals = 2) { return formatFixed(v, decimals); };
     put({"\n  holes: ", std::to_string(f.holesOver10), " nodes > 10, ", std::to_string(f.holesOver5),
          " > 5 Delta E 2000 from their neighbours' mean\n"});
-    put({"  ramps: ", std::to_string(f.reversals), " lightness reversals, largest step ", d(f.largestStep),
+    put({"  ramps: ", std::to_string(f.reversals), " lightness reversals (largest ", d(f.largestReversal),
+         " L*), largest step ", d(f.largestStep),
          " Delta E 2000 (", f.largestStepRamp, ")\n"});
     put({"  greys against the paper: max ", d(f.greyMax), ", mean ", d(f.greyMean),
          " Delta E 2000 from neutral; RGB 128 grey L* ", d(f.grey128, 1), "\n"});

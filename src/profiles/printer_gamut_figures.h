@@ -42,6 +42,7 @@ struct PrintQualityFigures {
     int holesOver10 = 0;   // nodes farther than 10 Delta E 2000 from their six neighbours' mean
     int holesOver5 = 0;
     int reversals = 0;     // steps on the 13 ramps that get lighter (> 0.2 L*) as the input darkens
+    double largestReversal = 0;  // L*
     double largestStep = 0;  // Delta E 2000 between neighbouring ramp nodes
     std::string largestStepRamp;
     double greyMax = 0, greyMean = 0;  // Delta E 2000 of the grey ramp from neutral, relative to the paper

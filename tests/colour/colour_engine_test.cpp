@@ -160,6 +160,26 @@ TEST_F(EngineFixture, RenderingIntentsPickTheirSection) {
     EXPECT_EQ(r.desc, "Default");
 }
 
+// The L*a*b* model takes the profile's media white when the profile loads, so
+// a job converts the same whether or not a soft proof re-initialised the
+// models before it.
+TEST_F(EngineFixture, TheMediaWhiteEntersTheModelsAtLoad) {
+    std::filesystem::path profile = writeProfile("[WhitePoint]\nXn=0.80\nYn=0.85\nZn=0.66\n");
+    engine.LoadProfile(profile.string(), true, 0);
+    Xyz expected{0.80 / 0.85, 1.0, 0.66 / 0.85};
+    Xyz w2 = JabToXyz(engine.models().labModel(), {100.0, 0.0, 0.0});
+    // The model's white carries its 1 % flare; the default white is far off.
+    EXPECT_NEAR(w2.x / w2.y, expected.x, 0.005);
+    EXPECT_NEAR(w2.z / w2.y, expected.z, 0.01);
+    int32_t first[6], again[6];
+    engine.ConvertColour(60, 20, -30, true, first[0], first[1], first[2], first[3], first[4], first[5]);
+    engine.models().ReinitModels();
+    engine.ConvertColour(60, 20, -30, true, again[0], again[1], again[2], again[3], again[4], again[5]);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(first[k], again[k]) << k;
+    // The paper as the mapping sees it: the white's measured colour in the working space.
+    EXPECT_NEAR(engine.mapper().paper.j, engine.models().LabToJab(XyzToLab({0.80, 0.85, 0.66}, ColourModels::kD50)).j, 1e-9);
+}
+
 TEST_F(EngineFixture, ABrokenBoundaryLeavesNoProfile) {
     // A boundary block whose first number is 21 instead of 20.
     std::vector<uint8_t> block(16, 0);
