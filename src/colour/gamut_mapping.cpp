@@ -291,6 +291,7 @@ GamutMapper::Turned GamutMapper::perceptualTurn(double j, double c, double alpha
     const Cusp sourceCusp = cuspAt(sourceCusps_, alpha);
     const double share = sourceCusp.c > 1 ? std::min(1.0, c / sourceCusp.c) : 1.0;
     Turned out;
+    out.share = share;
     out.beta = alpha + HueParam(record, 0, alpha) * 50.0 * kDegree * share * share * share * share;
     const Cusp cusp = cuspAt(destinationCusps_, out.beta);
     out.cuspJ = std::clamp(cusp.j, toneBlack() + 5.0, toneWhite() - 3.0);
@@ -317,7 +318,11 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
         s = std::max(s, u);
         if (c > 0.5 && t > 1.0 && t < s) {
             double knee = std::clamp(g[1], 0.0, 1.0) * t;
-            if (u > knee) u = knee + (u - knee) * (t - knee) / (s - knee);
+            // Pale colours are left to the device table's nearest printable
+            // colour: their rays run close to the white, where the boundaries
+            // say little. The compression fades in up to half the source's chroma.
+            double weight = std::min(1.0, 2.0 * turned.share);
+            if (u > knee) u += (knee + (u - knee) * (t - knee) / (s - knee) - u) * weight * weight;
         }
         double phi = std::atan2(j - focal, c);
         j = focal + u * std::sin(phi);

@@ -102,7 +102,7 @@ private:
     // Method 3's output hue, lightness moved towards the printer's cusp, and
     // the focal lightness of the compression.
     struct Turned {
-        double beta = 0.0, j = 0.0, cuspJ = 50.0;
+        double beta = 0.0, j = 0.0, cuspJ = 50.0, share = 0.0;
     };
     Turned perceptualTurn(double j, double c, double alpha) const;
     Cusp cuspAt(const std::array<Cusp, 360>& table, double hue) const;

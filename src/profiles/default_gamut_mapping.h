@@ -1,9 +1,10 @@
 // The gamut mappings a compiled profile carries, one per rendering intent, all
 // of this driver's perceptual method (3):
 //  - perceptual (the default, intent 0): the input white onto the paper, its
-//    black onto the printer's, chroma compressed towards the printer's cusp at
-//    every hue, the saturated input primaries turned onto the printer's own;
-//  - saturation (2): the same with a lower knee and a little more chroma;
+//    black onto the printer's darkest neutral, greys neutral against the paper,
+//    the saturated colours moved to the printer's cusp lightness and compressed
+//    towards it; no hue turns, so every colour keeps its hue;
+//  - saturation (2): the same with a tenth more chroma and a lower knee;
 //  - relative colorimetric (1): the white onto the paper and nothing else; a
 //    colour out of reach prints as the nearest printable colour;
 //  - absolute colorimetric (6, proofing): no mapping at all.
@@ -11,9 +12,7 @@
 
 #include <vector>
 
-#include "colour/colour_conversions.h"
 #include "colour/gma_record.h"
-#include "profiles/printer_model.h"
 
 namespace vz {
 
@@ -23,11 +22,7 @@ inline constexpr int kIntentRelative = 1;
 inline constexpr int kIntentSaturation = 2;
 inline constexpr int kIntentAbsolute = 6;
 
-// The perceptual record for a printer of `model`, for input in the input RGB
-// space of `models`.
-GmaRecord defaultGamutMapping(const PrinterModel& model, const ColourModels& models);
-
-// All four, the perceptual one first.
-std::vector<GmaRecord> intentGamutMappings(const PrinterModel& model, const ColourModels& models);
+// The four records, the perceptual one (the profile's default) first.
+std::vector<GmaRecord> intentGamutMappings();
 
 }  // namespace vz

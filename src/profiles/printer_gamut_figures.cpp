@@ -149,7 +149,11 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
             for (int c = 0; c < 3; ++c) at[c] = r.from[std::size_t(c)] + (r.to[std::size_t(c)] - r.from[std::size_t(c)]) * t / 64;
             Lab here = lab[nodeIndex(at[0], at[1], at[2])];
             if (t > 0) {
-                f.reversals += here.l > previous.l + kReversalTolerance;
+                if (here.l > previous.l + kReversalTolerance) {
+                    ++f.reversals;
+                    f.reversalPlaces.push_back(r.name);
+                    f.reversalPlaces.back().append(" ").append(std::to_string(t)).append(": +").append(formatFixed(here.l - previous.l, 2));
+                }
                 f.largestReversal = std::max(f.largestReversal, here.l - previous.l);
                 double step = deltaE2000(here, previous);
                 if (step > f.largestStep) {

@@ -43,6 +43,7 @@ struct PrintQualityFigures {
     int holesOver5 = 0;
     int reversals = 0;     // steps on the 13 ramps that get lighter (> 0.2 L*) as the input darkens
     double largestReversal = 0;  // L*
+    std::vector<std::string> reversalPlaces;  // "ramp node: +dL*", every reversal
     double largestStep = 0;  // Delta E 2000 between neighbouring ramp nodes
     std::string largestStepRamp;
     double greyMax = 0, greyMean = 0;  // Delta E 2000 of the grey ramp from neutral, relative to the paper

@@ -368,10 +368,14 @@ PrinterGamut buildPrinterGamut(const Separator& separator, const ColourModels& m
     }
 
     out.whiteJ = std::min(models.LabToJab(model.paper()).j, 100.0);
-    // The black the printer prints as a neutral, not the darkest of its
-    // colours (a deep purple on some inks): greys end there.
-    Jab neutral = models.LabToJab(separator.solve(Lab{0.0, 0.0, 0.0}).reached);
-    if (std::isfinite(neutral.j)) out.blackJ = std::clamp(neutral.j, out.blackJ, out.whiteJ - 1.0);
+    // The darkest neutral the printer prints, not the darkest of its colours
+    // (a deep purple on some inks): greys end there.
+    for (double l = 0.0; l < 50.0; l += 0.5) {
+        if (separator.solve(Lab{l, 0.0, 0.0}).deltaE > kInGamutDeltaE) continue;
+        Jab neutral = models.LabToJab(Lab{l, 0.0, 0.0});
+        if (std::isfinite(neutral.j)) out.blackJ = std::clamp(neutral.j, out.blackJ, out.whiteJ - 1.0);
+        break;
+    }
     for (int i = 0; i < GamutBoundary::kHueSectors; ++i) FillAlongElevation(out.boundary, i, out.blackJ, out.whiteJ);
     for (int j = 0; j < GamutBoundary::kElevationSectors; ++j) FillAlongHue(out.boundary, j);
     return out;
@@ -462,7 +466,7 @@ CompileReport compileProfile(const CompileOptions& options) {
     // A profile made by hand keeps its own gamut mappings. The perceptual
     // record is also the profile's default (GAM_0).
     if (!profile.sectionExists("GMA_0")) {
-        std::vector<GmaRecord> mappings = intentGamutMappings(*model, models);
+        std::vector<GmaRecord> mappings = intentGamutMappings();
         for (std::size_t n = 0; n < mappings.size(); ++n)
             WriteGmaSection(mappings[n], "GMA_" + std::to_string(n), profile);
         WriteGmaSection(mappings.front(), "GAM_0", profile);

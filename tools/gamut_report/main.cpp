@@ -244,7 +244,10 @@ int run(int argc, char** argv) {
     std::string name = (inks.empty() ? profile : inks) + " on the " + modelName + " printer" +
                        (intentName.empty() ? "" : ", intent " + intentName);
     std::cout << formatPrintQuality(name, f);
-    if (ramps) std::cout << formatRamps(nodes, print);
+    if (ramps) {
+        std::cout << formatRamps(nodes, print);
+        for (const std::string& place : f.reversalPlaces) std::cout << "reversal: " << place << "\n";
+    }
     return 0;
 }
 
