@@ -114,15 +114,43 @@ GamutMapper::Cusp GamutMapper::cuspAt(const std::array<Cusp, 360>& table, double
 }
 
 void GamutMapper::preparePerceptual() {
+    // The cusp every degree: the ring of most chroma refined by a parabola
+    // through it and its neighbours, then smoothed along hue, so the cusp moves
+    // steadily with hue instead of jumping from ring to ring.
     auto cusps = [](const GamutBoundary& gbd, std::array<Cusp, 360>& table) {
+        std::array<Cusp, 360> raw{};
         for (int h = 0; h < 360; ++h) {
-            Cusp best;
-            for (int ring = 1; ring < GamutBoundary::kElevationSectors - 1; ++ring) {
-                GamutPoint p = BoundaryPointAtHue(gbd, ring, h * kDegree);
-                double c = std::hypot(p.ac, p.bc);
-                if (c > best.c) best = {p.j, c};
+            constexpr int kRings = GamutBoundary::kElevationSectors;
+            std::array<GamutPoint, kRings> p;
+            std::array<double, kRings> c{};
+            int best = 1;
+            for (int ring = 1; ring < kRings - 1; ++ring) {
+                p[std::size_t(ring)] = BoundaryPointAtHue(gbd, ring, h * kDegree);
+                c[std::size_t(ring)] = std::hypot(p[std::size_t(ring)].ac, p[std::size_t(ring)].bc);
+                if (c[std::size_t(ring)] > c[std::size_t(best)]) best = ring;
             }
-            table[std::size_t(h)] = best;
+            Cusp cusp{p[std::size_t(best)].j, c[std::size_t(best)]};
+            if (best > 1 && best < kRings - 2) {
+                const double a = c[std::size_t(best - 1)], b = c[std::size_t(best)], d = c[std::size_t(best + 1)];
+                const double curve = a - 2 * b + d;
+                if (curve < 0) {
+                    const double x = std::clamp(0.5 * (a - d) / curve, -0.5, 0.5);
+                    const GamutPoint& side = x < 0 ? p[std::size_t(best - 1)] : p[std::size_t(best + 1)];
+                    cusp.j += std::fabs(x) * (side.j - cusp.j);
+                    cusp.c = b - 0.25 * (a - d) * x;
+                }
+            }
+            raw[std::size_t(h)] = cusp;
+        }
+        constexpr int kWidth = 2;  // degrees each side, triangular weights
+        for (int h = 0; h < 360; ++h) {
+            double j = 0, c = 0, weights = 0;
+            for (int d = -kWidth; d <= kWidth; ++d) {
+                const double w = kWidth + 1 - std::abs(d);
+                const Cusp& r = raw[std::size_t((h + d + 360) % 360)];
+                j += w * r.j, c += w * r.c, weights += w;
+            }
+            table[std::size_t(h)] = {j / weights, c / weights};
         }
     };
     cusps(source, sourceCusps_);

@@ -115,6 +115,8 @@ std::vector<NodeInks> jobTable(const std::filesystem::path& profile, std::option
     plugin.switches().disableLutCache = true;
     if (!plugin.setDatatype(10, std::filesystem::absolute(profile).string())) throw std::runtime_error("profile rejected");
     if (!plugin.chooseData(25)) throw std::runtime_error("the profile's default mapping cannot be read");
+    // The ink set the profile prints, as riphost print --ink-set gives it.
+    plugin.state().setInkSet(IniFile(profile).readInteger("PrintedSettings", "Inkset", 0));
     if (intent && !plugin.setDatatype(21, std::to_string(*intent))) throw std::runtime_error("intent rejected");
     int planes = profileInkCount(IniFile(profile)) == 6 ? 6 : 4;
     if (plugin.job().prepare(64, 1, 64, 1, 1, "gamut report")) throw std::runtime_error("the job cannot be prepared");
