@@ -15,6 +15,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
 constexpr double kFarthest = 10000.0;  // far beyond any real colour
+constexpr double kBoundaryAllowance = 1.08;
 
 // Puts the colour at distance u from (focalJ, 0) in the direction it had from
 // there (chroma c, lightness j), in the plane of hue beta.
@@ -344,6 +345,11 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
         double s = DistanceToBoundary(toneSource_, toneBlack_, focal, polar.r, polar.theta, alpha);
         double t = DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta);
         s = std::max(s, u);
+        // The boundary joins its farthest samples by straight lines and lies a
+        // little inside the printable colours between them: the compression
+        // aims a few percent beyond it, and the device table's nearest
+        // printable colour takes what is still out of reach.
+        t *= kBoundaryAllowance;
         if (c > 0.5 && t > 1.0 && t < s) {
             double knee = std::clamp(g[1], 0.0, 1.0) * t;
             // Pale colours are left to the device table's nearest printable
