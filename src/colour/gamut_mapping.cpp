@@ -16,6 +16,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
 constexpr double kFarthest = 10000.0;  // far beyond any real colour
 constexpr double kBoundaryAllowance = 1.08;
+constexpr double kHighlightRange = 10.0;   // J below the paper
+constexpr double kHighlightRollOff = 0.25;
 
 // Puts the colour at distance u from (focalJ, 0) in the direction it had from
 // there (chroma c, lightness j), in the plane of hue beta.
@@ -337,6 +339,13 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
     const double beta = turned.beta;
     j = turned.j;
     c *= 2.0 * g[3];
+    // The lightest tints roll off towards the paper: the table prints the last
+    // input levels before white as the paper itself, and the first tint below
+    // them would otherwise stand out.
+    if (g[4] >= 0.5) {
+        double near = std::clamp((j - (white - kHighlightRange)) / kHighlightRange, 0.0, 1.0);
+        c *= 1.0 - kHighlightRollOff * near * near;
+    }
     if (g[1] < 1.0) {
         refreshToneSource();
         const double focal = turned.cuspJ;

@@ -14,7 +14,8 @@
 //     distances up to the knee of the printer's extent stay, the rest of the
 //     source extent is compressed into what remains;
 //  4. the neutral axis leans onto the paper in proportion to lightness, so
-//     greys print neutral against the paper.
+//     greys print neutral against the paper, and the chroma of the tints
+//     within 10 J of the paper rolls off by up to a quarter towards it.
 // Its parameters (the rest unused): Params[0] and Params[1] of the hue entries,
 //   Global[1] knee, share of the printer's extent left as it is; 1 = no
 //             compression (a colour out of reach then prints as the nearest

@@ -22,6 +22,9 @@ namespace {
 
 // A node counts as printable when its separation lands this close.
 constexpr double kInGamutDeltaE = 0.5;
+// Lightness kept above the darkest neutral the model reaches: its darkest mixes
+// are its least certain, and greys should end on a black that prints neutral.
+constexpr double kNeutralBlackMargin = 1.5;
 
 std::string fixed(double v, int decimals) { return formatFixed(v, decimals); }
 
@@ -372,7 +375,7 @@ PrinterGamut buildPrinterGamut(const Separator& separator, const ColourModels& m
     // (a deep purple on some inks): greys end there.
     for (double l = 0.0; l < 50.0; l += 0.5) {
         if (separator.solve(Lab{l, 0.0, 0.0}).deltaE > kInGamutDeltaE) continue;
-        Jab neutral = models.LabToJab(Lab{l, 0.0, 0.0});
+        Jab neutral = models.LabToJab(Lab{l + kNeutralBlackMargin, 0.0, 0.0});
         if (std::isfinite(neutral.j)) out.blackJ = std::clamp(neutral.j, out.blackJ, out.whiteJ - 1.0);
         break;
     }
