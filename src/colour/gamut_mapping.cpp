@@ -158,7 +158,7 @@ void GamutMapper::preparePerceptual() {
     };
     cusps(source, sourceCusps_);
     cusps(destination, destinationCusps_);
-    toneKey_ = {-1.0, -1.0, -1.0};
+    toneKey_.fill(-1.0);
 }
 
 double GamutMapper::toneWhite() const {
@@ -177,7 +177,12 @@ double GamutMapper::perceptualLightness(double j) const {
 }
 
 void GamutMapper::refreshToneSource() const {
-    std::array<double, 3> key{record.global[2], record.global[4] >= 0.5 ? 1.0 : 0.0, record.global[5] >= 0.5 ? 1.0 : 0.0};
+    // Everything of the record the mapped source depends on.
+    ToneKey key{record.global[2], record.global[4] >= 0.5 ? 1.0 : 0.0, record.global[5] >= 0.5 ? 1.0 : 0.0};
+    for (std::size_t h = 0; h < record.hues.size(); ++h) {
+        key[3 + 2 * h] = record.hues[h].params[0];
+        key[4 + 2 * h] = record.hues[h].params[1];
+    }
     if (key == toneKey_) return;
     toneKey_ = key;
     for (int i = 0; i < GamutBoundary::kHueSectors; ++i)

@@ -115,7 +115,8 @@ private:
     // Built when first needed for the record's tone, and again when it changes
     // (the mapper runs on one thread at a time).
     mutable GamutBoundary toneSource_;
-    mutable std::array<double, 3> toneKey_{-1.0, -1.0, -1.0};
+    using ToneKey = std::array<double, 3 + 2 * 12>;
+    mutable ToneKey toneKey_{};
     mutable double toneBlack_ = 0.0;
     void refreshToneSource() const;
     std::array<Cusp, 360> sourceCusps_{}, destinationCusps_{};
