@@ -62,6 +62,17 @@ enum {
     VZ_DT_PROFILE_CHECK = 26
 };
 
+/* Rendering intents for VZ_DT_INTENT: the profile's gamut-mapping record for
+ * that intent is chosen (its default record when it has none). */
+enum {
+    VZ_INTENT_PERCEPTUAL = 0,  /* the profile's default: the picture's white onto the paper,
+                                  its black onto the printer's, colours compressed into reach */
+    VZ_INTENT_RELATIVE = 1,    /* relative colorimetric: the paper is the white, colours out
+                                  of reach print as the nearest printable colour */
+    VZ_INTENT_SATURATION = 2,  /* perceptual with the most chroma */
+    VZ_INTENT_ABSOLUTE = 6     /* absolute colorimetric, for proofing: no white mapping */
+};
+
 /* Codes of Choose_Plugin_Data. */
 enum {
     VZ_CHOOSE_SETTINGS = 1,

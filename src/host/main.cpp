@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 
 #include "host/data_type_names.h"
 #include "host/host_session.h"
@@ -204,6 +205,9 @@ int main(int argc, char** argv) {
     printCommand->add_option("--cut-layer", print.cutLayer, "cut only this layer or group (id or label) or stroke colour")->needs(cutOption);
     std::string cutOffsetText;
     printCommand->add_option("--cut-offset", cutOffsetText, "shift the cuts by X,Y on the media: 2mm,-1.5mm")->needs(cutOption);
+    printCommand->add_option("--intent", print.intent, "rendering intent: perceptual, saturation, relative or absolute")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int32_t>{{"perceptual", VZ_INTENT_PERCEPTUAL},
+            {"saturation", VZ_INTENT_SATURATION}, {"relative", VZ_INTENT_RELATIVE}, {"absolute", VZ_INTENT_ABSOLUTE}}));
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");

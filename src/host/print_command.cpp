@@ -166,6 +166,9 @@ ProfileChoice chooseProfile(HostSession& session, const PrintOptions& o) {
         choice.closest = true;
         applyExplicitSettings(session, o);
     }
+    // The intent's record of the profile replaces its default mapping.
+    if (o.intent && !session.setDatatype(VZ_DT_INTENT, std::to_string(*o.intent)))
+        throw HostError("the driver rejected the rendering intent");
     choice.name = session.getDatatype(VZ_DT_PROFILE);
     const std::string problem = session.getDatatype(VZ_DT_PROFILE_CHECK);
     std::error_code ec;

@@ -23,6 +23,7 @@ struct PrintOptions {
     std::string cutLayer;      // only this layer, group or stroke colour of it (empty: all)
     double cutOffsetXmm = 0, cutOffsetYmm = 0;  // the cuts shifted across and along the media
     bool quiet = false;        // no progress bar and no summary
+    std::optional<int32_t> intent;  // rendering intent (VZ_INTENT_...)
 };
 
 // "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres, the unit

@@ -221,6 +221,13 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
         case 21: {
             std::optional<int32_t> intent = parseInteger(value);
             if (!intent) return false;
+            // The records come from the settings' profile, whatever the engine
+            // held before.
+            try {
+                engine_.LoadProfile(state_.profileName(), false, 0.0);
+            } catch (const std::exception&) {
+                return false;
+            }
             GmaRecord record = state_.gma();
             engine_.SelectGmaForIntent(record, *intent);
             state_.setGma(record);
