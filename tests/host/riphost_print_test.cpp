@@ -6,6 +6,7 @@
 
 #include "host/device_stream_reader.h"
 #include "host/stream_preview.h"
+#include "support/cups_queue.h"
 #include "support/run_command.h"
 
 namespace vz {
@@ -52,13 +53,13 @@ TEST_F(RiphostPrint, APictureToAFileAndToAQueueGiveTheSameBytes) {
     const char* server = std::getenv("CUPS_SERVER");
     const char* queueOut = std::getenv("VZ_CUPS_OUT");
     if (server == nullptr || queueOut == nullptr) GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
+    test::CupsQueueLock queue(queueOut);
     std::filesystem::remove(queueOut);
     r = run({"print", picture, "--width", "60mm", "--queue", "test"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(std::filesystem::exists(queueOut)) << "the job did not arrive";
-    EXPECT_EQ(test::readFileBytes(queueOut), test::readFileBytes(file));
+    std::vector<uint8_t> arrived = test::awaitQueueOutput(queueOut);
+    ASSERT_FALSE(arrived.empty()) << "the job did not arrive";
+    EXPECT_EQ(arrived, test::readFileBytes(file));
 }
 
 TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
@@ -70,13 +71,12 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
     const std::string start = "\x1b" "E\x1b%-12345X";  // how a print stream begins
     std::copy(start.begin(), start.end(), bytes.begin());
     test::writeFileBytes(dir / "stored.prn", bytes);
+    test::CupsQueueLock queue(queueOut);
     std::filesystem::remove(queueOut);
     ASSERT_EQ(run({"set", "printer-index", "-1"}).exitCode, 0);
     test::CommandResult r = run({"spool", (dir / "stored.prn").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(test::readFileBytes(queueOut), bytes);
+    EXPECT_EQ(test::awaitQueueOutput(queueOut), bytes);
     EXPECT_EQ(run({"spool", (dir / "missing.prn").string()}).exitCode, 2);
 
     // Anything else goes only when asked for.
@@ -86,9 +86,7 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
     EXPECT_EQ(run({"spool", (dir / "text.prn").string()}).exitCode, 1);
     r = run({"spool", (dir / "text.prn").string(), "--force"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(test::readFileBytes(queueOut), text);
+    EXPECT_EQ(test::awaitQueueOutput(queueOut), text);
 }
 
 TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
