@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     riphost::PrintOptions print;
     std::string widthText, heightText, dpiText, inkSetText, screenText, dotText;
     CLI::App* printCommand = app.add_subcommand("print", "print a PNG, TIFF or JPEG picture");
-    printCommand->add_option("IMAGE", print.image, "picture to print")->required();
+    printCommand->add_option("IMAGE", print.image, "picture to print, or - for standard input")->required();
     printCommand->add_option("--width", widthText, "print width: 1320mm, 132cm, 52in (a plain number is mm)");
     printCommand->add_option("--height", heightText, "print height (without --width/--height: the picture's resolution)");
     printCommand->add_option("--profile", print.profile, "profile file, or a name in the Profiles folder");
@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
     auto* outOption = printCommand->add_option("--out", print.outFile, "write the print stream to this file");
     printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
     printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    printCommand->add_option("--input-profile", print.inputProfile,
+                             "ICC profile of the picture's colours (for an untagged picture), or none: the numbers as they are");
+    printCommand->add_flag("--raw-inks", print.rawInks, "print a CMYK picture's amounts as exact inks (charts, separated art)");
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");

@@ -20,6 +20,8 @@ struct PrintOptions {
     std::string outFile;       // print to this file
     std::string queue;         // or to this queue (name or position)
     std::string cutFile;       // SVG contours to cut after printing
+    std::string inputProfile;  // the picture's colour space: empty (its own tag), "none" or an ICC file
+    bool rawInks = false;      // CMYK amounts printed as exact inks
 };
 
 // "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres; nullopt for

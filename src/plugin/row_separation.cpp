@@ -20,8 +20,6 @@ inline int32_t gridStep(int32_t value, int32_t& carry) {
     return code >> 2;
 }
 
-inline int32_t gridIndex(int32_t value) { return value > 254 ? 64 : value >> 2; }
-
 void writeInks(uint8_t* rows, std::size_t stride, int32_t planes, int32_t x, const InkValues& inks) {
     for (int32_t p = 0; p < planes; ++p) rows[std::size_t(p) * stride + std::size_t(x)] = rowInkValue(inks, planes, p);
 }
@@ -41,33 +39,30 @@ void RowSeparator::free() {
 }
 
 template <int Planes>
-void RowSeparator::separateTableUnrolled(bool rgb, const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
+void RowSeparator::separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                                          const ColourLookupTable& table) {
     const uint8_t* src[Planes];
     uint8_t* dst[Planes];
     for (int p = 0; p < Planes; ++p) src[p] = table.plane(p), dst[p] = inkRow(p);
     int32_t si = 0, sj = 0, sk = 0;
     for (int32_t x = 0; x < n; ++x) {
-        int32_t node;
-        if (rgb) node = gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk);
-        else node = gridIndex(ci[x]) * 4225 + gridIndex(cj[x]) * 65 + gridIndex(ck[x]);
+        const int32_t node = gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk);
         for (int p = 0; p < Planes; ++p) dst[p][x] = src[p][node];
     }
 }
 
-void RowSeparator::separateTable(bool rgb, const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
+void RowSeparator::separateTable(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                                  const ColourLookupTable& table) {
     int32_t planes = std::min(planes_, table.planeCount());
     switch (planes) {
-        case 4: return separateTableUnrolled<4>(rgb, ci, cj, ck, n, table);
-        case 6: return separateTableUnrolled<6>(rgb, ci, cj, ck, n, table);
-        case 8: return separateTableUnrolled<8>(rgb, ci, cj, ck, n, table);
+        case 4: return separateTableUnrolled<4>(ci, cj, ck, n, table);
+        case 6: return separateTableUnrolled<6>(ci, cj, ck, n, table);
+        case 8: return separateTableUnrolled<8>(ci, cj, ck, n, table);
         default: break;
     }
     int32_t si = 0, sj = 0, sk = 0;
     for (int32_t x = 0; x < n; ++x) {
-        int32_t node = rgb ? gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk)
-                           : gridIndex(ci[x]) * 4225 + gridIndex(cj[x]) * 65 + gridIndex(ck[x]);
+        const int32_t node = gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk);
         for (int32_t p = 0; p < planes; ++p) inkRow(p)[x] = table.plane(p)[node];
     }
 }
@@ -82,9 +77,24 @@ void RowSeparator::separate(int32_t inputMode, const uint8_t* c1, const uint8_t*
             writeInks(rows_.data(), stride(), planes_, x, separateCmyk(engine, c1[x], c2[x], c3[x], c4 ? c4[x] : 0));
         return;
     }
+    if (inputMode == 6) return separateExact(c1, c2, n);
     if (!table.built()) return;
-    if (inputMode == 2) separateTable(false, c1, c2, c3, n, table);
-    else separateTable(true, c3, c2, c1, n, table);
+    // L*a*b* rows carry the remainder from pixel to pixel like RGB rows: nearest
+    // nodes alone band a smooth gradient in steps of four a* or b* units.
+    if (inputMode == 2) separateTable(c1, c2, c3, n, table);
+    else separateTable(c3, c2, c1, n, table);
+}
+
+void RowSeparator::separateExact(const uint8_t* first, const uint8_t* second, int32_t n) {
+    // Profiling charts and separated art: the amounts are the inks, so nothing of
+    // the colour engine's ink handling touches them.
+    for (int32_t x = 0; x < n; ++x) {
+        const uint8_t* a = first + 3 * x;
+        const uint8_t* b = second + 3 * x;
+        const InkValues inks{uint8_t(255 - a[0]), uint8_t(255 - a[1]), uint8_t(255 - a[2]), uint8_t(255 - b[0]),
+                             uint8_t(255 - b[1]), uint8_t(255 - b[2]), 255, 255};
+        writeInks(rows_.data(), stride(), planes_, x, inks);
+    }
 }
 
 void RowSeparator::separateTwoBitmaps(const uint8_t* first, const uint8_t* second, int32_t count,
