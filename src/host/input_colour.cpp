@@ -119,6 +119,7 @@ const char* spaceName(ImageColours c, bool grey) {
 
 std::vector<uint8_t> pressCmykProfile() {
     installErrorHandler();
+    lastCmsError().clear();
     static const PressModel model;
     Profile p(cmsCreateProfilePlaceholder(nullptr));
     cmsSetProfileVersion(p.handle, 4.3);
@@ -127,10 +128,13 @@ std::vector<uint8_t> pressCmykProfile() {
     cmsSetPCS(p.handle, cmsSigLabData);
     cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
+    // An A to B table holds its grid between curve sets; here both are identities.
     bool ok = pipe != nullptr && clut != nullptr &&
               cmsStageSampleCLut16bit(clut, samplePress, const_cast<PressModel*>(&model), 0) &&
+              cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr)) &&
               cmsPipelineInsertStage(pipe, cmsAT_END, clut);
     if (!ok && clut != nullptr) cmsStageFree(clut);
+    ok = ok && cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
     cmsMLUsetASCII(text, "en", "US", "riphost press CMYK (coated paper)");
     ok = ok && cmsWriteTag(p.handle, cmsSigAToB0Tag, pipe) && cmsWriteTag(p.handle, cmsSigProfileDescriptionTag, text) &&
@@ -138,7 +142,8 @@ std::vector<uint8_t> pressCmykProfile() {
     cmsMLUfree(text);
     if (pipe != nullptr) cmsPipelineFree(pipe);
     cmsUInt32Number size = 0;
-    if (!ok || !cmsSaveProfileToMem(p.handle, nullptr, &size)) throw ImageError("cannot build the press CMYK profile");
+    if (!ok || !cmsSaveProfileToMem(p.handle, nullptr, &size))
+        throw ImageError("cannot build the press CMYK profile" + (lastCmsError().empty() ? "" : " (" + lastCmsError() + ")"));
     std::vector<uint8_t> bytes(size);
     cmsSaveProfileToMem(p.handle, bytes.data(), &size);
     return bytes;

@@ -76,6 +76,15 @@ int exifOrientationOf(jpeg_saved_marker_ptr markers) {
     return 1;
 }
 
+// The decompressor, destroyed also when the reader's constructor fails.
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    bool created = false;
+    ~Decompressor() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+};
+
 class JpegReader final : public ImageReader {
 public:
     explicit JpegReader(std::unique_ptr<PictureInput> input) : input_(std::move(input)), file_(input_->name()) {
@@ -86,7 +95,7 @@ public:
         err_.message[0] = 0;
         if (setjmp(err_.jump)) fail();
         jpeg_create_decompress(&cinfo_);
-        created_ = true;
+        decompressor_.created = true;
         jpeg_stdio_src(&cinfo_, in);
         jpeg_save_markers(&cinfo_, kExifMarker, 0xFFFF);
         jpeg_save_markers(&cinfo_, kIccMarker, 0xFFFF);
@@ -109,10 +118,6 @@ public:
         if (cinfo_.density_unit == 2) info_.dpiX = cinfo_.X_density * 2.54, info_.dpiY = cinfo_.Y_density * 2.54;
         adobeInverted_ = info_.colours == ImageColours::Cmyk && cinfo_.saw_Adobe_marker;
         if (int(cinfo_.output_components) != info_.channels()) throw ImageError(file_ + ": unexpected JPEG layout");
-    }
-
-    ~JpegReader() override {
-        if (created_) jpeg_destroy_decompress(&cinfo_);
     }
 
     int orientation() const { return orientation_; }
@@ -139,9 +144,9 @@ private:
 
     std::unique_ptr<PictureInput> input_;
     std::string file_;
-    jpeg_decompress_struct cinfo_{};
     ErrorManager err_{};
-    bool created_ = false;
+    Decompressor decompressor_;
+    jpeg_decompress_struct& cinfo_ = decompressor_.cinfo;
     bool adobeInverted_ = false;
     int orientation_ = 1;
 };

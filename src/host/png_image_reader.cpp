@@ -22,12 +22,21 @@ namespace {
 }
 void onWarning(png_structp, png_const_charp) {}
 
+// libpng's structures, freed also when the reader's constructor fails.
+struct PngStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngStructs() {
+        if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
+    }
+};
+
 class PngReader final : public ImageReader {
 public:
     explicit PngReader(std::unique_ptr<PictureInput> input) : input_(std::move(input)), file_(input_->name()) {
         std::FILE* in = input_->stream();
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning);
-        if (png_ != nullptr) info_png_ = png_create_info_struct(png_);
+        png_ = structs_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning);
+        if (png_ != nullptr) info_png_ = structs_.info = png_create_info_struct(png_);
         if (png_ == nullptr || info_png_ == nullptr) fail();
         if (setjmp(png_jmpbuf(png_))) fail();
         png_init_io(png_, in);
@@ -77,10 +86,6 @@ public:
         }
     }
 
-    ~PngReader() override {
-        if (png_ != nullptr) png_destroy_read_struct(&png_, &info_png_, nullptr);
-    }
-
     void readRow(std::span<uint8_t> row) override {
         if (row.size() != std::size_t(info_.width) * 3) throw ImageError(file_ + ": row buffer of the wrong size");
         if (next_ >= info_.height) throw ImageError(file_ + ": read past the last row");
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<PictureInput> input_;
     std::string file_;
     std::string error_;
+    PngStructs structs_;
     png_structp png_ = nullptr;
     png_infop info_png_ = nullptr;
     int passes_ = 1;

@@ -188,6 +188,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     InterruptScope interrupts;
     ProgressBar progress(printHeight);
     bool writeError = d.startDoc(name);
+    std::string damaged;
     int64_t printed = 0;
     if (!writeError) {
         d.startPage(1);
@@ -199,9 +200,11 @@ int runPrint(HostSession& session, const PrintOptions& o) {
             if (interrupted || d.status() == 1) break;
             int64_t source = printHeight > 1 ? r * (info.height - 1) / (printHeight - 1) : 0;
             if (source != lastSent) {
-                while (rowsRead <= source) {
-                    image->readRow(row);
-                    ++rowsRead;
+                try {
+                    for (; rowsRead <= source; ++rowsRead) image->readRow(row);
+                } catch (const ImageError& e) {
+                    damaged = e.what();  // the job still ends with its footer
+                    break;
                 }
                 colour.convert(row, converted);
                 splitter.split(converted);
@@ -232,6 +235,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     const int64_t bytes = vz::readI32(status + VZ_JS_BYTES_SENT);
     const std::string statusText = vz::readShortString(status + VZ_JS_STATUS_TEXT, VZ_SHORT_STRING_SIZE);
     d.finalizePrintJob();
+    if (!damaged.empty()) throw HostError(damaged + "; the print stops at row " + std::to_string(printed));
 
     std::vector<uint8_t> settings = session.settingsBlock();
     std::string target = vz::readShortString(&settings[VZ_DS_OUTPUT_FILE], VZ_SHORT_STRING_SIZE);

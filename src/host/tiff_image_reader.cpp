@@ -16,13 +16,21 @@ namespace riphost {
 
 namespace {
 
+// The open file, closed also when the reader's constructor fails.
+struct TiffHandle {
+    TIFF* tif = nullptr;
+    ~TiffHandle() {
+        if (tif != nullptr) TIFFClose(tif);
+    }
+};
+
 class TiffReader final : public ImageReader {
 public:
     explicit TiffReader(std::unique_ptr<PictureInput> input) : file_(input->name()) {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
         int fd = input->seekableDescriptor();
-        tif_ = TIFFFdOpen(fd, file_.c_str(), "r");  // libtiff closes the descriptor
+        tif_ = handle_.tif = TIFFFdOpen(fd, file_.c_str(), "r");  // libtiff closes the descriptor
         if (tif_ == nullptr) {
             ::close(fd);
             throw ImageError(file_ + ": damaged or unreadable TIFF picture");
@@ -101,10 +109,6 @@ public:
         } else {
             scanline_.resize(std::size_t(TIFFScanlineSize(tif_)) * (separate_ ? samples_ : 1));
         }
-    }
-
-    ~TiffReader() override {
-        if (tif_ != nullptr) TIFFClose(tif_);
     }
 
     int orientation() const { return orientation_; }
@@ -235,6 +239,7 @@ private:
     }
 
     std::string file_;
+    TiffHandle handle_;
     TIFF* tif_ = nullptr;
     uint16_t samples_ = 1, orientation_ = ORIENTATION_TOPLEFT;
     int colourSamples_ = 3, alphaSample_ = -1;
