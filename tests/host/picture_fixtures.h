@@ -3,6 +3,9 @@
 // orientations, several pages.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs the standard types declared first.
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <png.h>
@@ -10,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
