@@ -94,12 +94,21 @@ struct PressModel {
     }
 };
 
+// The table is relative to the paper, as the profile's colorimetric tables are:
+// bare paper is the white, and the darkest ink (all four full) is L* 0, so that
+// the driver prints the picture's black as the printer's (black point
+// compensation, which LittleCMS cannot find for a table without its inverse).
 int samplePress(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
     const auto* model = static_cast<const PressModel*>(cargo);
     const double ink[4] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0, in[3] / 65535.0};
-    cmsCIEXYZ xyz = model->xyz(ink);
+    const double full[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
+    const cmsCIEXYZ xyz = model->xyz(ink), black = model->xyz(full), paper = model->xyz(none);
+    const cmsCIEXYZ* white = cmsD50_XYZ();
+    auto scale = [](double v, double dark, double light, double target) { return target * (v - dark) / (light - dark); };
+    cmsCIEXYZ relative{scale(xyz.X, black.X, paper.X, white->X), scale(xyz.Y, black.Y, paper.Y, white->Y),
+                       scale(xyz.Z, black.Z, paper.Z, white->Z)};
     cmsCIELab lab;
-    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+    cmsXYZ2Lab(white, &lab, &relative);
     cmsFloat2LabEncoded(out, &lab);
     return 1;
 }
@@ -135,10 +144,12 @@ std::vector<uint8_t> pressCmykProfile() {
               cmsPipelineInsertStage(pipe, cmsAT_END, clut);
     if (!ok && clut != nullptr) cmsStageFree(clut);
     ok = ok && cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    const double none[4] = {0, 0, 0, 0};
+    cmsCIEXYZ paper = model.xyz(none);
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
     cmsMLUsetASCII(text, "en", "US", "riphost press CMYK (coated paper)");
     ok = ok && cmsWriteTag(p.handle, cmsSigAToB0Tag, pipe) && cmsWriteTag(p.handle, cmsSigProfileDescriptionTag, text) &&
-         cmsWriteTag(p.handle, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+         cmsWriteTag(p.handle, cmsSigMediaWhitePointTag, &paper);
     cmsMLUfree(text);
     if (pipe != nullptr) cmsPipelineFree(pipe);
     cmsUInt32Number size = 0;
@@ -206,9 +217,12 @@ InputColour::InputColour(const ImageInfo& info, const InputColourChoice& choice)
                          std::to_string(unsigned(cmsGetDeviceClass(source.handle))) + ")");
     // To L*a*b* rather than to the driver's RGB input space (BT.709 primaries): a
     // wide-gamut picture keeps the colours that space would clip, and the driver's
-    // gamut mapping takes them to the printer's own.
+    // gamut mapping takes them to the printer's own. The picture's black becomes
+    // L* 0 (black point compensation), which the driver prints as the printer's
+    // black: a press CMYK black of L* 8 would otherwise print a washed-out grey.
     Profile lab(cmsCreateLab4Profile(nullptr));
-    transform_ = cmsCreateTransform(source.handle, pixelFormat(info, space), lab.handle, TYPE_Lab_8, intent, 0);
+    transform_ = cmsCreateTransform(source.handle, pixelFormat(info, space), lab.handle, TYPE_Lab_8, intent,
+                                    cmsFLAGS_BLACKPOINTCOMPENSATION);
     if (transform_ == nullptr)
         throw ImageError(where + " cannot convert the picture's colours" +
                          (lastCmsError().empty() ? "" : " (" + lastCmsError() + ")"));

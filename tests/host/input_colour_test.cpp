@@ -88,19 +88,21 @@ TEST(InputColour, ConvertedColoursKeepWhiteAndGreysNeutral) {
     EXPECT_NEAR(lab[3] / 2.55, 50.0, 1.0);  // sRGB 119 is L* 50
     EXPECT_NEAR(lab[4], 128, 1);
     EXPECT_NEAR(lab[5], 128, 1);
-    // The press CMYK space: bare paper is white, black alone and all four inks are
-    // dark as on press, the four-ink black darker than black alone.
+    // The press CMYK space, relative to its paper: bare paper is white, all four
+    // inks full are L* 0 (the printer's black), black alone is a little lighter,
+    // cyan alone is a blue-green of press lightness.
     InputColour press(picture(ImageColours::Cmyk), {});
-    const uint8_t cmyk[8] = {0, 0, 0, 0, 0, 0, 0, 255};
-    press.convert(cmyk, lab);
+    const uint8_t paperAndBlack[8] = {0, 0, 0, 0, 0, 0, 0, 255}, fullAndCyan[8] = {255, 255, 255, 255, 255, 0, 0, 0};
+    press.convert(paperAndBlack, lab);
     EXPECT_EQ(lab[0], 255);
-    EXPECT_NEAR(lab[3] / 2.55, 17, 3);  // paper-relative L* of solid black
-    InputColour richBlack(picture(ImageColours::Cmyk), {});
-    const uint8_t rich[8] = {255, 255, 255, 255, 255, 0, 0, 0};
-    richBlack.convert(rich, lab);
-    EXPECT_LT(lab[0] / 2.55, 12);
-    EXPECT_NEAR(lab[3] / 2.55, 57, 3);  // cyan alone
-    EXPECT_LT(lab[5], 128 - 40);        // and blue-green: b* well below 0
+    EXPECT_EQ(lab[1], 128);
+    EXPECT_EQ(lab[2], 128);
+    EXPECT_NEAR(lab[3] / 2.55, 12, 3);
+    press.convert(fullAndCyan, lab);
+    EXPECT_EQ(lab[0], 0);
+    EXPECT_NEAR(lab[3] / 2.55, 57, 3);
+    EXPECT_LT(lab[4], 128 - 30);
+    EXPECT_LT(lab[5], 128 - 40);
 }
 
 }  // namespace
