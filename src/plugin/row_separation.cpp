@@ -1,6 +1,7 @@
 #include "plugin/row_separation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "colour/colour_engine.h"
 #include "plugin/ink_separation.h"
@@ -18,6 +19,46 @@ inline int32_t gridStep(int32_t value, int32_t& carry) {
     int32_t code = x > 254 ? 256 : x;
     carry = code & 3;
     return code >> 2;
+}
+
+// The four nodes around an L*a*b* pixel and their weights in quarters: the
+// tetrahedron of the cell that holds the pixel, so that the inks change smoothly
+// between nodes (nearest nodes alone band a gradient in steps of four a* or b*
+// units, and a carry from pixel to pixel stripes it). A value of 255 is node 64
+// itself and steps no further.
+struct LabCorners {
+    int32_t node[4];
+    int32_t weight[4];
+};
+
+inline LabCorners labCorners(int32_t vi, int32_t vj, int32_t vk) {
+    const int32_t v[3] = {vi, vj, vk}, strides[3] = {4225, 65, 1};
+    int32_t f[3], step[3], base = 0;
+    for (int a = 0; a < 3; ++a) {
+        const int32_t n = v[a] > 254 ? 64 : v[a] >> 2;
+        f[a] = v[a] > 254 ? 0 : v[a] & 3;
+        step[a] = n < 64 ? strides[a] : 0;
+        base += n * strides[a];
+    }
+    int a = 0, b = 1, c = 2;  // axes by falling distance
+    if (f[a] < f[b]) std::swap(a, b);
+    if (f[b] < f[c]) std::swap(b, c);
+    if (f[a] < f[b]) std::swap(a, b);
+    LabCorners corners;
+    corners.node[0] = base;
+    corners.node[1] = base + step[a];
+    corners.node[2] = corners.node[1] + step[b];
+    corners.node[3] = corners.node[2] + step[c];
+    corners.weight[0] = 4 - f[a];
+    corners.weight[1] = f[a] - f[b];
+    corners.weight[2] = f[b] - f[c];
+    corners.weight[3] = f[c];
+    return corners;
+}
+
+inline uint8_t interpolate(const uint8_t* plane, const LabCorners& c) {
+    return uint8_t((c.weight[0] * plane[c.node[0]] + c.weight[1] * plane[c.node[1]] + c.weight[2] * plane[c.node[2]] +
+                    c.weight[3] * plane[c.node[3]] + 2) >> 2);
 }
 
 void writeInks(uint8_t* rows, std::size_t stride, int32_t planes, int32_t x, const InkValues& inks) {
@@ -67,6 +108,33 @@ void RowSeparator::separateTable(const uint8_t* ci, const uint8_t* cj, const uin
     }
 }
 
+template <int Planes>
+void RowSeparator::separateLabUnrolled(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n,
+                                       const ColourLookupTable& table) {
+    const uint8_t* src[Planes];
+    uint8_t* dst[Planes];
+    for (int p = 0; p < Planes; ++p) src[p] = table.plane(p), dst[p] = inkRow(p);
+    for (int32_t x = 0; x < n; ++x) {
+        const LabCorners corners = labCorners(cl[x], ca[x], cb[x]);
+        for (int p = 0; p < Planes; ++p) dst[p][x] = interpolate(src[p], corners);
+    }
+}
+
+void RowSeparator::separateLab(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n,
+                               const ColourLookupTable& table) {
+    int32_t planes = std::min(planes_, table.planeCount());
+    switch (planes) {
+        case 4: return separateLabUnrolled<4>(cl, ca, cb, n, table);
+        case 6: return separateLabUnrolled<6>(cl, ca, cb, n, table);
+        case 8: return separateLabUnrolled<8>(cl, ca, cb, n, table);
+        default: break;
+    }
+    for (int32_t x = 0; x < n; ++x) {
+        const LabCorners corners = labCorners(cl[x], ca[x], cb[x]);
+        for (int32_t p = 0; p < planes; ++p) inkRow(p)[x] = interpolate(table.plane(p), corners);
+    }
+}
+
 void RowSeparator::separate(int32_t inputMode, const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
                             const uint8_t* c4, int32_t count, const ColourLookupTable& table,
                             const ColourEngine& engine) {
@@ -79,9 +147,7 @@ void RowSeparator::separate(int32_t inputMode, const uint8_t* c1, const uint8_t*
     }
     if (inputMode == 6) return separateExact(c1, c2, n);
     if (!table.built()) return;
-    // L*a*b* rows carry the remainder from pixel to pixel like RGB rows: nearest
-    // nodes alone band a smooth gradient in steps of four a* or b* units.
-    if (inputMode == 2) separateTable(c1, c2, c3, n, table);
+    if (inputMode == 2) separateLab(c1, c2, c3, n, table);
     else separateTable(c3, c2, c1, n, table);
 }
 

@@ -24,7 +24,7 @@ public:
     uint8_t* inkRow(int32_t plane) { return &rows_[std::size_t(plane) * stride()]; }
 
     // One colour row of `count` pixels (at most the row width is used). Input mode 2:
-    // L*a*b* through the table (with the same carry of remainders as RGB); 5: CMYK ink amounts with a control byte in channel 4;
+    // L*a*b* through the table, interpolated between its nodes; 5: CMYK ink amounts with a control byte in channel 4;
     // 6: exact ink amounts, (K, C, M) triples in channel 1 and (Y, extra 1, extra 2)
     // in channel 2, laid as they are (no black generation, ink limit or curves);
     // any other: RGB with channel 3 red, 2 green, 1 blue through the table.
@@ -42,6 +42,10 @@ private:
     template <int Planes>
     void separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                                const ColourLookupTable& table);
+    void separateLab(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n, const ColourLookupTable& table);
+    template <int Planes>
+    void separateLabUnrolled(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n,
+                             const ColourLookupTable& table);
 
     std::vector<uint8_t> rows_;
     int32_t width_ = 0, planes_ = 0;

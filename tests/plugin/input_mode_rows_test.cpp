@@ -1,4 +1,6 @@
-// The rows of the exact-ink input mode and the carry of L*a*b* rows.
+// The rows of the exact-ink input mode, and L*a*b* rows interpolated in the table.
+#include <cstdlib>
+
 #include "platform/bitmap.h"
 #include "plugin/plugin_fixture.h"
 #include "vezezu_do/vezezu_do.h"
@@ -36,19 +38,24 @@ TEST_F(InputModeRows, ExactInksAreLaidAsTheyAreWithNoBlackMovedOrLimited) {
     EXPECT_TRUE(spooler.documents.empty());
 }
 
-TEST_F(InputModeRows, LabRowsCarryTheRemainderBetweenNodes) {
-    ASSERT_FALSE(job().prepare(4, 1, 8, 1, VZ_INPUT_LAB, "lab"));
+TEST_F(InputModeRows, LabRowsAreInterpolatedBetweenNodes) {
+    ASSERT_FALSE(job().prepare(5, 1, 10, 1, VZ_INPUT_LAB, "lab"));
     const ColourLookupTable& table = job().lookupTable();
     auto node = [&](int i, int j, int k) { return int(table.plane(0)[i * 4225 + j * 65 + k]); };
-    ASSERT_NE(node(40, 32, 32), node(41, 32, 32));
-    // L* channel 162 lies half way between nodes 40 and 41 (160, 164): the pixels
-    // alternate between them; a* and b* 128 stay on node 32.
-    const uint8_t L[4] = {162, 162, 162, 162}, ab[4] = {128, 128, 128, 128}, spare[4] = {};
-    job().printRow(L, ab, ab, spare, 4, -1);
-    EXPECT_EQ(ink(0, 0), node(40, 32, 32));
-    EXPECT_EQ(ink(0, 1), node(41, 32, 32));
-    EXPECT_EQ(ink(0, 2), node(40, 32, 32));
-    EXPECT_EQ(ink(0, 3), node(41, 32, 32));
+    const int dark = node(40, 32, 32), light = node(41, 32, 32);
+    ASSERT_GE(std::abs(dark - light), 4);
+    // L* channel 160 is node 40, 161 a quarter, 162 half way to node 41 (164); a*
+    // one past its node 32 takes a quarter of the next node on that axis too. L*
+    // 255 (node 64, white) reads no further node.
+    const uint8_t L[5] = {160, 161, 162, 162, 255}, a[5] = {128, 128, 128, 129, 128}, b[5] = {128, 128, 128, 128, 128};
+    const uint8_t spare[5] = {};
+    job().printRow(L, a, b, spare, 5, -1);
+    EXPECT_EQ(ink(0, 0), dark);
+    EXPECT_EQ(ink(0, 1), (3 * dark + light + 2) / 4);
+    EXPECT_EQ(ink(0, 2), (2 * dark + 2 * light + 2) / 4);
+    // Distances 2 (L*) and 1 (a*): the tetrahedron through (41, 32, 32) and (41, 33, 32).
+    EXPECT_EQ(ink(0, 3), (2 * dark + light + node(41, 33, 32) + 2) / 4);
+    EXPECT_EQ(ink(0, 4), node(64, 32, 32));
 }
 
 }  // namespace
