@@ -1,6 +1,6 @@
 // PNG pictures, row by row through libpng. Grey and palette pictures become RGB,
 // 16-bit samples are scaled to 8, transparency (alpha or tRNS) is laid on white
-// media, and an iCCP profile comes with the picture.
+// media, an iCCP profile comes with the picture and an eXIf orientation is honoured.
 #include <png.h>
 
 #include <csetjmp>
@@ -62,6 +62,10 @@ public:
         int compression = 0;
         if (png_get_iCCP(png_, info_png_, &iccName, &compression, &icc, &iccLength) && icc != nullptr && iccLength > 0)
             info_.iccProfile.assign(icc, icc + iccLength);
+        png_uint_32 exifLength = 0;
+        png_bytep exif = nullptr;
+        if (png_get_eXIf_1(png_, info_png_, &exifLength, &exif) && exif != nullptr)
+            orientation_ = exifOrientation(std::span<const uint8_t>(exif, exifLength));
         if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
         if (info_.grey) png_set_gray_to_rgb(png_);
         if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png_);
@@ -85,6 +89,8 @@ public:
             png_read_image(png_, rowPointers_.data());
         }
     }
+
+    int orientation() const { return orientation_; }
 
     void readRow(std::span<uint8_t> row) override {
         if (row.size() != std::size_t(info_.width) * 3) throw ImageError(file_ + ": row buffer of the wrong size");
@@ -122,6 +128,7 @@ private:
     png_infop info_png_ = nullptr;
     int passes_ = 1;
     int next_ = 0;
+    int orientation_ = 1;
     bool alpha_ = false;
     std::vector<uint8_t> line_, whole_;
     std::vector<png_bytep> rowPointers_;  // a member: libpng's errors jump past locals
@@ -130,7 +137,10 @@ private:
 }  // namespace
 
 std::unique_ptr<ImageReader> openPng(std::unique_ptr<PictureInput> input) {
-    return std::make_unique<PngReader>(std::move(input));
+    std::string name = input->name();
+    auto reader = std::make_unique<PngReader>(std::move(input));
+    int o = reader->orientation();
+    return orient(std::move(reader), o, name);
 }
 
 }  // namespace riphost

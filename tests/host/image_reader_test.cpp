@@ -277,7 +277,7 @@ TEST(ImageReader, TransparencyIsLaidOnWhiteMedia) {
     };
     auto png = [&](int type, int depth) {
         return [=](const std::filesystem::path& file) {
-            test::PngPicture p{3, 1, type, depth, {}, {}, {}, {}};
+            test::PngPicture p{3, 1, type, depth, {}, {}, {}, {}, {}};
             const int channels = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 2;
             for (int x = 0; x < 3; ++x)
                 for (int s = 0; s < channels; ++s) {
@@ -305,7 +305,7 @@ TEST(ImageReader, TransparencyIsLaidOnWhiteMedia) {
         {"PNG grey + alpha", png(PNG_COLOR_TYPE_GRAY_ALPHA, 8), true},
         {"PNG palette + tRNS",
          [&](const std::filesystem::path& file) {
-             test::PngPicture p{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {}, {}, {}};
+             test::PngPicture p{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {}, {}, {}, {}};
              for (int a : alphas) {
                  p.palette.push_back({colour[0], colour[1], colour[2]});
                  p.paletteAlpha.push_back(uint8_t(a));
@@ -357,6 +357,17 @@ TEST(ImageReader, OrientationTurnsRowsIntoDisplayOrder) {
         }
         EXPECT_EQ(text, shown[o]) << "orientation " << o;
     }
+    // A PNG's eXIf chunk likewise (orientation 3, a little-endian block).
+    const std::vector<uint8_t> exif{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> pixels;
+    for (uint8_t v : {10, 20, 30, 40, 50, 60}) pixels.insert(pixels.end(), {v, v, v});
+    test::writePicture(dir / "o.png", test::PngPicture{3, 2, PNG_COLOR_TYPE_RGB, 8, pixels, {}, {}, {}, exif});
+    std::string png;
+    for (const auto& row : readAll(*openImage(dir / "o.png"))) {
+        if (!png.empty()) png += '/';
+        for (std::size_t x = 0; x < row.size(); x += 3) png += char('A' + row[x] / 10 - 1);
+    }
+    EXPECT_EQ(png, shown[3]);
     // EXIF orientation 6 in a JPEG: the stored 16 x 8 picture, dark on its left
     // half, shows 8 x 16 with the dark half on top.
     test::JpegPicture j{16, 8, 3, std::vector<uint8_t>(16 * 8 * 3), {}, 6};
@@ -381,7 +392,7 @@ TEST(ImageReader, IccProfilesComeWithThePicture) {
     const std::vector<uint8_t> small = test::srgbProfile(), large = test::adobeRgbProfile(70000);
     ASSERT_GT(large.size(), 2u * 65519u);  // three JPEG markers
     std::vector<uint8_t> grey(4 * 4 * 3, 128);
-    test::writePicture(dir / "t.png", test::PngPicture{4, 4, PNG_COLOR_TYPE_RGB, 8, grey, small, {}, {}});
+    test::writePicture(dir / "t.png", test::PngPicture{4, 4, PNG_COLOR_TYPE_RGB, 8, grey, small, {}, {}, {}});
     test::writePicture(dir / "t.tif", {test::TiffPage{4, 4, PHOTOMETRIC_RGB, 3, grey, {}, 1, large}});
     test::writePicture(dir / "small.jpg", test::JpegPicture{4, 4, 3, grey, small, 0});
     test::writePicture(dir / "large.jpg", test::JpegPicture{4, 4, 3, grey, large, 0});

@@ -88,6 +88,16 @@ TEST(InputColour, ConvertedColoursKeepWhiteAndGreysNeutral) {
     EXPECT_NEAR(lab[3] / 2.55, 50.0, 1.0);  // sRGB 119 is L* 50
     EXPECT_NEAR(lab[4], 128, 1);
     EXPECT_NEAR(lab[5], 128, 1);
+    // A grey picture with a grey profile: its rows carry each grey three times.
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    ImageInfo grey = picture(ImageColours::Rgb, test::profileBytes(cmsCreateGrayProfile(cmsD50_xyY(), gamma)));
+    cmsFreeToneCurve(gamma);
+    grey.grey = true;
+    InputColour greyColour(grey, {});
+    greyColour.convert(rgb, lab);
+    EXPECT_EQ(lab[0], 255);
+    EXPECT_NEAR(lab[3] / 2.55, 50.4, 1.0);  // (119 / 255)^2.2 is L* 50.4
+    EXPECT_NEAR(lab[4], 128, 1);
     // The press CMYK space, relative to its paper: bare paper is white, all four
     // inks full are L* 0 (the printer's black), black alone is a little lighter,
     // cyan alone is a blue-green of press lightness.

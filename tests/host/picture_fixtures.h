@@ -55,6 +55,7 @@ struct PngPicture {
     std::vector<uint8_t> icc;
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha;  // tRNS
+    std::vector<uint8_t> exif;          // eXIf: a TIFF header and its IFD
 };
 
 inline void writePicture(const std::filesystem::path& file, const PngPicture& p) {
@@ -68,6 +69,7 @@ inline void writePicture(const std::filesystem::path& file, const PngPicture& p)
     if (!p.icc.empty()) png_set_iCCP(png, info, "picture", 0, p.icc.data(), png_uint_32(p.icc.size()));
     if (!p.palette.empty()) png_set_PLTE(png, info, p.palette.data(), int(p.palette.size()));
     if (!p.paletteAlpha.empty()) png_set_tRNS(png, info, p.paletteAlpha.data(), int(p.paletteAlpha.size()), nullptr);
+    if (!p.exif.empty()) png_set_eXIf_1(png, info, png_uint_32(p.exif.size()), const_cast<uint8_t*>(p.exif.data()));
     png_write_info(png, info);
     const std::size_t line = p.pixels.size() / std::size_t(p.height);
     for (int y = 0; y < p.height; ++y) png_write_row(png, &p.pixels[std::size_t(y) * line]);

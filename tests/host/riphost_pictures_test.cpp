@@ -91,7 +91,7 @@ struct RiphostPictures : ::testing::Test {
 
 // Eight patches of eight by eight pixels in a row.
 riphost::test::PngPicture patches(const std::vector<std::array<uint8_t, 3>>& colours, std::vector<uint8_t> icc = {}) {
-    riphost::test::PngPicture p{int(colours.size()) * 8, 8, PNG_COLOR_TYPE_RGB, 8, {}, std::move(icc), {}, {}};
+    riphost::test::PngPicture p{int(colours.size()) * 8, 8, PNG_COLOR_TYPE_RGB, 8, {}, std::move(icc), {}, {}, {}};
     for (int y = 0; y < 8; ++y)
         for (const auto& c : colours)
             for (int x = 0; x < 8; ++x) p.pixels.insert(p.pixels.end(), c.begin(), c.end());
@@ -186,7 +186,7 @@ TEST_F(RiphostPictures, RichBlackCmykLaysItsFourInks) {
 TEST_F(RiphostPictures, TransparentAreasPrintNoInk) {
     // Left half transparent over a black colour value, right half opaque red.
     auto rgba = [](std::vector<uint8_t> icc) {
-        riphost::test::PngPicture p{16, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, std::move(icc), {}, {}};
+        riphost::test::PngPicture p{16, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, std::move(icc), {}, {}, {}};
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x)
                 p.pixels.insert(p.pixels.end(), {uint8_t(x < 8 ? 0 : 220), 30, 30, uint8_t(x < 8 ? 0 : 255)});
@@ -194,8 +194,8 @@ TEST_F(RiphostPictures, TransparentAreasPrintNoInk) {
     };
     writePicture(dir / "rgba.png", rgba({}));
     writePicture(dir / "tagged.png", rgba(riphost::test::adobeRgbProfile()));
-    riphost::test::PngPicture grey{16, 8, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {}, {}, {}, {}};
-    riphost::test::PngPicture palette{16, 8, PNG_COLOR_TYPE_PALETTE, 8, {}, {}, {{0, 0, 0}, {220, 30, 30}}, {0, 255}};
+    riphost::test::PngPicture grey{16, 8, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {}, {}, {}, {}, {}};
+    riphost::test::PngPicture palette{16, 8, PNG_COLOR_TYPE_PALETTE, 8, {}, {}, {{0, 0, 0}, {220, 30, 30}}, {0, 255}, {}};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             grey.pixels.insert(grey.pixels.end(), {uint8_t(x < 8 ? 0 : 60), uint8_t(x < 8 ? 0 : 255)});
