@@ -161,7 +161,7 @@ std::vector<uint8_t> pressCmykProfile() {
 }
 
 InputColour::InputColour(const ImageInfo& info, const InputColourChoice& choice)
-    : width_(info.width), inChannels_(info.channels()) {
+    : width_(info.width) {
     installErrorHandler();
     const bool cmyk = info.colours == ImageColours::Cmyk;
     if (choice.rawInks && !cmyk)
@@ -169,19 +169,19 @@ InputColour::InputColour(const ImageInfo& info, const InputColourChoice& choice)
     if (info.colours == ImageColours::Lab) {
         if (!choice.profile.empty() && choice.profile != "none")
             throw ImageError("the picture is in CIE L*a*b*, which needs no --input-profile");
-        mode_ = 2;
+        mode_ = VZ_INPUT_LAB;
         description_ = "colours as L*a*b*";
         return;
     }
     if (choice.rawInks || (cmyk && choice.profile == "none")) {
-        mode_ = kDirectInks;
+        mode_ = VZ_INPUT_DIRECT_INKS;
         description_ = "exact ink amounts";
         return;
     }
     if (choice.profile == "none" || (!cmyk && choice.profile.empty() && info.iccProfile.empty())) {
         if (choice.profile.empty() && !info.iccProblem.empty())
             throw ImageError(info.iccProblem + "; give --input-profile FILE.icc or --input-profile none");
-        mode_ = 1;
+        mode_ = VZ_INPUT_RGB;
         description_ = choice.profile == "none" ? "RGB numbers as they are" : "untagged RGB";
         return;
     }
@@ -212,9 +212,11 @@ InputColour::InputColour(const ImageInfo& info, const InputColourChoice& choice)
                          (choice.profile.empty() ? "; give --input-profile FILE.icc or --input-profile none" : ""));
     const cmsUInt32Number intent = INTENT_RELATIVE_COLORIMETRIC;
     if (!cmsIsIntentSupported(source.handle, intent, LCMS_USED_AS_INPUT) &&
-        !cmsIsIntentSupported(source.handle, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT))
-        throw ImageError(where + " cannot be used for a picture's colours (class " +
-                         std::to_string(unsigned(cmsGetDeviceClass(source.handle))) + ")");
+        !cmsIsIntentSupported(source.handle, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT)) {
+        const unsigned kind = cmsGetDeviceClass(source.handle);
+        const char name[5] = {char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind), 0};
+        throw ImageError(where + " cannot describe a picture's colours (a '" + name + "' profile)");
+    }
     // To L*a*b* rather than to the driver's RGB input space (BT.709 primaries): a
     // wide-gamut picture keeps the colours that space would clip, and the driver's
     // gamut mapping takes them to the printer's own. The picture's black becomes
@@ -226,7 +228,7 @@ InputColour::InputColour(const ImageInfo& info, const InputColourChoice& choice)
     if (transform_ == nullptr)
         throw ImageError(where + " cannot convert the picture's colours" +
                          (lastCmsError().empty() ? "" : " (" + lastCmsError() + ")"));
-    mode_ = 2;
+    mode_ = VZ_INPUT_LAB;
     description_ = origin + " \"" + profileName(source.handle) + "\" to L*a*b*";
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/image_reader.h"
+#include "vezezu_do/vezezu_do.h"
 
 namespace riphost {
 
@@ -35,16 +36,15 @@ public:
     // or VZ_INPUT_DIRECT_INKS.
     int32_t inputMode() const { return mode_; }
     // Bytes per pixel of the converted rows: 3, or 4 (C, M, Y, K) for exact inks.
-    int outputChannels() const { return mode_ == kDirectInks ? 4 : 3; }
+    int outputChannels() const { return mode_ == VZ_INPUT_DIRECT_INKS ? 4 : 3; }
     // How the picture's colours are taken, for the job's summary.
     const std::string& description() const { return description_; }
     // One row of the picture's pixels into `out` (width * outputChannels() bytes).
     void convert(std::span<const uint8_t> in, std::span<uint8_t> out) const;
 
 private:
-    static constexpr int32_t kDirectInks = 6;
-    int32_t mode_ = 1;
-    int width_ = 0, inChannels_ = 3;
+    int32_t mode_ = VZ_INPUT_RGB;
+    int width_ = 0;
     void* transform_ = nullptr;  // a LittleCMS transform, when the colours are converted
     std::string description_;
 };

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
     printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
     printCommand->add_option("--input-profile", print.inputProfile,
-                             "ICC profile of the picture's colours (for an untagged picture), or none: the numbers as they are");
+                             "ICC profile of the picture's colours (in place of its tag), or none: the numbers as they are");
     printCommand->add_flag("--raw-inks", print.rawInks, "print a CMYK picture's amounts as exact inks (charts, separated art)");
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
