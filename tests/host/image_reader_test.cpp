@@ -357,6 +357,27 @@ TEST(ImageReader, OrientationTurnsRowsIntoDisplayOrder) {
         }
         EXPECT_EQ(text, shown[o]) << "orientation " << o;
     }
+    // A turned picture is read whole, and one too large for that is refused before
+    // any row is read (40000 x 10000 RGB is 1.1 GiB).
+    {
+        TIFF* t = TIFFOpen((dir / "huge.tif").c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40000);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 10000);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+        std::vector<uint8_t> line(40000 * 3, 0);
+        TIFFWriteScanline(t, line.data(), 0, 0);
+        TIFFClose(t);
+        try {
+            openImage(dir / "huge.tif");
+            ADD_FAILURE() << "a turned picture of 1.1 GiB was read whole";
+        } catch (const ImageError& e) {
+            EXPECT_NE(std::string(e.what()).find("is too large for that"), std::string::npos) << e.what();
+        }
+    }
     // A PNG's eXIf chunk likewise (orientation 3, a little-endian block).
     const std::vector<uint8_t> exif{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> pixels;
