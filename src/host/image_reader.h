@@ -1,14 +1,17 @@
 // Pictures to print, read one row at a time so that memory stays flat however
 // long the print: PNG, TIFF (RGB, grey, CMYK, CIE L*a*b*; 8 or 16 bits; strips or
-// tiles) and JPEG (RGB, grey, CMYK).
+// tiles) and JPEG (RGB, grey, CMYK). Transparency is laid on white media, rows
+// arrive in display orientation, and a picture's own ICC profile comes with it.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace riphost {
 
@@ -30,6 +33,10 @@ struct ImageInfo {
     int bitsPerSample = 8;  // as stored; rows are always delivered at 8 bits
     double dpiX = 0;        // 0 when the file does not say
     double dpiY = 0;
+    bool grey = false;      // stored as grey; rows still carry three equal values
+    std::vector<uint8_t> iccProfile;  // the picture's own colour space, empty when untagged
+    std::string iccProblem;           // why an embedded profile could not be taken, if so
+    std::vector<std::string> notes;   // what the user should know, one line each
     int channels() const { return colours == ImageColours::Cmyk ? 4 : 3; }
 };
 
@@ -45,12 +52,52 @@ protected:
     ImageInfo info_;
 };
 
-// Opens a picture by its content (not its name). Throws ImageError with a message
-// for the user when the file is missing, unreadable or of a kind not printed.
+// One opening of a picture, a file or standard input ("-"): read once, never
+// opened a second time, so a pipe works too.
+class PictureInput {
+public:
+    explicit PictureInput(const std::filesystem::path& file);
+    ~PictureInput();
+    PictureInput(const PictureInput&) = delete;
+    PictureInput& operator=(const PictureInput&) = delete;
+
+    const std::string& name() const { return name_; }
+    // The first bytes of the picture (up to 8).
+    std::span<const uint8_t> magic() const { return {magic_, magicSize_}; }
+    // A stream from the picture's first byte; it stays the input's.
+    std::FILE* stream();
+    // A descriptor of a seekable copy positioned at the first byte, for readers that
+    // seek (a pipe is first copied to an unnamed temporary file). The caller owns it.
+    int seekableDescriptor();
+
+private:
+    std::string name_;
+    std::FILE* file_ = nullptr;   // the opened file or standard input
+    std::FILE* stream_ = nullptr; // what stream() handed out, when not file_ itself
+    bool ownsFile_ = false, seekable_ = false;
+    uint8_t magic_[8] = {};
+    std::size_t magicSize_ = 0;
+};
+
+// Largest picture read whole (an interlaced PNG, or a turned orientation), in bytes.
+inline constexpr std::size_t kWholePictureLimit = std::size_t(1) << 30;
+
+// Opens a picture by its content (not its name); "-" reads standard input. Throws
+// ImageError with a message for the user when the file is missing, unreadable or
+// of a kind not printed.
 std::unique_ptr<ImageReader> openImage(const std::filesystem::path& file);
 
-std::unique_ptr<ImageReader> openPng(const std::filesystem::path& file);
-std::unique_ptr<ImageReader> openTiff(const std::filesystem::path& file);
-std::unique_ptr<ImageReader> openJpeg(const std::filesystem::path& file);
+std::unique_ptr<ImageReader> openPng(std::unique_ptr<PictureInput> input);
+std::unique_ptr<ImageReader> openTiff(std::unique_ptr<PictureInput> input);
+std::unique_ptr<ImageReader> openJpeg(std::unique_ptr<PictureInput> input);
+
+// Rows of `reader` turned into display orientation (the EXIF/TIFF values 1..8);
+// 1 and 2 stream, the others read the picture whole up to kWholePictureLimit.
+// `name` is the picture's, for the message when it is too large.
+std::unique_ptr<ImageReader> orient(std::unique_ptr<ImageReader> reader, int orientation, const std::string& name);
+
+// The orientation in an EXIF block (the APP1 payload after "Exif\0\0"); 1 when it
+// names none or cannot be read.
+int exifOrientation(std::span<const uint8_t> tiffBlock);
 
 }  // namespace riphost

@@ -1,9 +1,13 @@
 // JPEG pictures through libjpeg, one scanline at a time: RGB, grey and CMYK
-// (Adobe's inverted CMYK is turned the right way round).
+// (Adobe's inverted CMYK is turned the right way round). A damaged file fails
+// instead of printing libjpeg's grey filler; the ICC profile (APP2, over as
+// many markers as it takes) and the EXIF orientation (APP1) come with it.
 #include <cstdio>
 // jpeglib.h needs the standard types declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -26,28 +30,85 @@ struct ErrorManager {
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
 }
-void onMessage(j_common_ptr) {}
+
+// libjpeg reports damaged data (a file cut short, a bad code) as a warning and
+// goes on with grey; here it ends the picture. Only the warnings about header
+// details that leave the pixels whole are let through.
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;  // trace messages
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC) return;
+    onError(cinfo);
+}
+
+constexpr int kExifMarker = JPEG_APP0 + 1, kIccMarker = JPEG_APP0 + 2;
+
+// The ICC profile split over APP2 markers: "ICC_PROFILE\0", the marker's number
+// from 1 and the count, then its share of the profile.
+std::vector<uint8_t> iccProfile(jpeg_saved_marker_ptr markers, std::string& problem) {
+    std::vector<std::vector<uint8_t>> parts;
+    for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next) {
+        if (m->marker != kIccMarker || m->data_length < 14 || std::memcmp(m->data, "ICC_PROFILE", 12) != 0) continue;
+        const unsigned number = m->data[12], count = m->data[13];
+        if (parts.empty()) parts.resize(count);
+        if (count == 0 || count != parts.size() || number < 1 || number > count || !parts[number - 1].empty()) {
+            problem = "its ICC profile markers do not fit together";
+            return {};
+        }
+        parts[number - 1].assign(m->data + 14, m->data + m->data_length);
+    }
+    std::vector<uint8_t> whole;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].empty()) {
+            problem = "part " + std::to_string(i + 1) + " of its " + std::to_string(parts.size()) +
+                      " ICC profile markers is missing";
+            return {};
+        }
+        whole.insert(whole.end(), parts[i].begin(), parts[i].end());
+    }
+    return whole;
+}
+
+int exifOrientationOf(jpeg_saved_marker_ptr markers) {
+    for (jpeg_saved_marker_ptr m = markers; m != nullptr; m = m->next)
+        if (m->marker == kExifMarker && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return exifOrientation(std::span<const uint8_t>(m->data + 6, m->data_length - 6));
+    return 1;
+}
+
+// The decompressor, destroyed also when the reader's constructor fails.
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    bool created = false;
+    ~Decompressor() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+};
 
 class JpegReader final : public ImageReader {
 public:
-    explicit JpegReader(const std::filesystem::path& file) : file_(file.string()) {
-        in_ = std::fopen(file_.c_str(), "rb");
-        if (in_ == nullptr) throw ImageError("cannot open picture " + file_);
+    explicit JpegReader(std::unique_ptr<PictureInput> input) : input_(std::move(input)), file_(input_->name()) {
+        std::FILE* in = input_->stream();
         cinfo_.err = jpeg_std_error(&err_.base);
         err_.base.error_exit = onError;
-        err_.base.output_message = onMessage;
+        err_.base.emit_message = onMessage;
         err_.message[0] = 0;
         if (setjmp(err_.jump)) fail();
         jpeg_create_decompress(&cinfo_);
-        created_ = true;
-        jpeg_stdio_src(&cinfo_, in_);
+        decompressor_.created = true;
+        jpeg_stdio_src(&cinfo_, in);
+        jpeg_save_markers(&cinfo_, kExifMarker, 0xFFFF);
+        jpeg_save_markers(&cinfo_, kIccMarker, 0xFFFF);
         jpeg_read_header(&cinfo_, TRUE);
+        info_.iccProfile = iccProfile(cinfo_.marker_list, info_.iccProblem);
+        orientation_ = exifOrientationOf(cinfo_.marker_list);
         if (cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK) {
             cinfo_.out_color_space = JCS_CMYK;
             info_.colours = ImageColours::Cmyk;
         } else {
             cinfo_.out_color_space = JCS_RGB;
             info_.colours = ImageColours::Rgb;
+            info_.grey = cinfo_.jpeg_color_space == JCS_GRAYSCALE;
         }
         jpeg_start_decompress(&cinfo_);
         info_.width = int(cinfo_.output_width);
@@ -59,10 +120,7 @@ public:
         if (int(cinfo_.output_components) != info_.channels()) throw ImageError(file_ + ": unexpected JPEG layout");
     }
 
-    ~JpegReader() override {
-        if (created_) jpeg_destroy_decompress(&cinfo_);
-        if (in_ != nullptr) std::fclose(in_);
-    }
+    int orientation() const { return orientation_; }
 
     void readRow(std::span<uint8_t> row) override {
         if (row.size() != std::size_t(info_.width) * std::size_t(info_.channels()))
@@ -76,21 +134,30 @@ public:
             if (adobeInverted_)
                 for (uint8_t& v : row) v = uint8_t(255 - v);
         }
+        // The end of the data is checked too: a file cut after its last row
+        // still lacks its end marker.
+        if (cinfo_.output_scanline == cinfo_.output_height) jpeg_finish_decompress(&cinfo_);
     }
 
 private:
     [[noreturn]] void fail() { throw ImageError(file_ + ": damaged JPEG picture (" + err_.message + ")"); }
 
+    std::unique_ptr<PictureInput> input_;
     std::string file_;
-    std::FILE* in_ = nullptr;
-    jpeg_decompress_struct cinfo_{};
     ErrorManager err_{};
-    bool created_ = false;
+    Decompressor decompressor_;
+    jpeg_decompress_struct& cinfo_ = decompressor_.cinfo;
     bool adobeInverted_ = false;
+    int orientation_ = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<ImageReader> openJpeg(const std::filesystem::path& file) { return std::make_unique<JpegReader>(file); }
+std::unique_ptr<ImageReader> openJpeg(std::unique_ptr<PictureInput> input) {
+    std::string name = input->name();
+    auto reader = std::make_unique<JpegReader>(std::move(input));
+    int o = reader->orientation();
+    return orient(std::move(reader), o, name);
+}
 
 }  // namespace riphost

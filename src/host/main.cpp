@@ -208,6 +208,9 @@ int main(int argc, char** argv) {
     printCommand->add_option("--intent", print.intent, "rendering intent: perceptual, saturation, relative or absolute")
         ->transform(CLI::CheckedTransformer(std::map<std::string, int32_t>{{"perceptual", VZ_INTENT_PERCEPTUAL},
             {"saturation", VZ_INTENT_SATURATION}, {"relative", VZ_INTENT_RELATIVE}, {"absolute", VZ_INTENT_ABSOLUTE}}));
+    printCommand->add_option("--input-profile", print.inputProfile,
+                             "ICC profile of the picture's colours (in place of its tag), or none: the numbers as they are");
+    printCommand->add_flag("--raw-inks", print.rawInks, "print a CMYK picture's amounts as exact inks (charts, separated art)");
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");

@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "host/channel_splitter.h"
 #include "host/image_reader.h"
 #include "host/print_output.h"
+#include "host/input_colour.h"
 #include "host/svg_contours.h"
 #include "platform/byte_io.h"
 #include "platform/folders.h"
@@ -196,67 +198,6 @@ void chooseOutput(HostSession& session, const PrintOptions& o, std::optional<Pri
     }
 }
 
-// The host's row in the driver's channels: blue, green, red for RGB; L*, a*, b*;
-// for CMYK three ink amounts and the control byte that says which inks they are.
-class ChannelSplitter {
-public:
-    ChannelSplitter(ImageColours colours, int32_t width) : colours_(colours), width_(std::size_t(width)) {
-        channels_.assign(4 * width_, 0);
-    }
-    const uint8_t* channel(int i) const { return &channels_[std::size_t(i) * width_]; }
-
-    void split(const std::vector<uint8_t>& row) {
-        uint8_t* c1 = &channels_[0];
-        uint8_t* c2 = &channels_[width_];
-        uint8_t* c3 = &channels_[2 * width_];
-        uint8_t* c4 = &channels_[3 * width_];
-        for (std::size_t x = 0; x < width_; ++x) {
-            if (colours_ == ImageColours::Rgb) {
-                c1[x] = row[3 * x + 2], c2[x] = row[3 * x + 1], c3[x] = row[3 * x];
-            } else if (colours_ == ImageColours::Lab) {
-                c1[x] = row[3 * x], c2[x] = row[3 * x + 1], c3[x] = row[3 * x + 2];
-            } else {
-                cmykPixel(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3], c1[x], c2[x], c3[x], c4[x]);
-            }
-        }
-    }
-
-private:
-    // A pixel carries three amounts. Without black they are C, M, Y (control 0);
-    // black alone travels as control 1; black with up to two of C, M, Y is routed
-    // by the control byte's ink bits (K 1, C 2, M 4, Y 8), in bit order. Only a
-    // pixel with all four inks cannot travel whole: its black is folded into C, M, Y.
-    static void cmykPixel(uint8_t c, uint8_t m, uint8_t y, uint8_t k, uint8_t& o1, uint8_t& o2, uint8_t& o3,
-                          uint8_t& z) {
-        o1 = o2 = o3 = 0;
-        if (k == 0) {
-            o1 = c, o2 = m, o3 = y, z = 0;
-            return;
-        }
-        const uint8_t inks[3] = {c, m, y};
-        int present = (c != 0) + (m != 0) + (y != 0);
-        if (present == 0) {
-            o1 = k, z = 1;
-            return;
-        }
-        if (present <= 2) {
-            uint8_t* out[3] = {&o1, &o2, &o3};
-            int n = 0;
-            *out[n++] = k;
-            z = 1;
-            for (int i = 0; i < 3; ++i)
-                if (inks[i] != 0) *out[n++] = inks[i], z = uint8_t(z | (2 << i));
-            return;
-        }
-        auto fold = [k](uint8_t v) { return uint8_t(v + k - (v * k + 127) / 255); };
-        o1 = fold(c), o2 = fold(m), o3 = fold(y), z = 0;
-    }
-
-    ImageColours colours_;
-    std::size_t width_;
-    std::vector<uint8_t> channels_;
-};
-
 }  // namespace
 
 int runPrint(HostSession& session, const PrintOptions& o) {
@@ -270,6 +211,8 @@ int runPrint(HostSession& session, const PrintOptions& o) {
 
     std::unique_ptr<ImageReader> image = openImage(o.image);
     const ImageInfo& info = image->info();
+    for (const std::string& note : info.notes) std::fprintf(stderr, "riphost: %s\n", note.c_str());
+    InputColour colour(info, {o.inputProfile, o.rawInks});
     std::optional<SvgDrawing> cutDrawing;
     if (!o.cutFile.empty()) cutDrawing = SvgDrawing::read(o.cutFile);
 
@@ -305,7 +248,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     if (output && !session.setDatatype(VZ_DT_OUTPUT_FILE, output->open()))
         throw HostError("the driver rejected the output file name");
 
-    const int32_t inputMode = info.colours == ImageColours::Lab ? 2 : info.colours == ImageColours::Cmyk ? 5 : 1;
+    const int32_t inputMode = colour.inputMode();
     const uint8_t* status = session.jobStatus();
 
     uint8_t name[VZ_SHORT_STRING_SIZE];
@@ -333,21 +276,26 @@ int runPrint(HostSession& session, const PrintOptions& o) {
 
     ProgressBar progress(printHeight, o.quiet);
     bool writeError = d.startDoc(name);
+    std::string damaged;
     int64_t printed = 0;
     if (!writeError) {
         d.startPage(1);
         std::vector<uint8_t> row(std::size_t(info.width) * std::size_t(info.channels()));
-        ChannelSplitter splitter(info.colours, info.width);
+        std::vector<uint8_t> converted(std::size_t(info.width) * std::size_t(colour.outputChannels()));
+        ChannelSplitter splitter(inputMode, info.width);
         int64_t rowsRead = 0, lastSent = -1;
         for (int64_t r = 0; r < printHeight; ++r) {
             if (interrupted || d.status() == 1) break;
             int64_t source = printHeight > 1 ? r * (info.height - 1) / (printHeight - 1) : 0;
             if (source != lastSent) {
-                while (rowsRead <= source) {
-                    image->readRow(row);
-                    ++rowsRead;
+                try {
+                    for (; rowsRead <= source; ++rowsRead) image->readRow(row);
+                } catch (const ImageError& e) {
+                    damaged = e.what();  // the job still ends with its footer
+                    break;
                 }
-                splitter.split(row);
+                colour.convert(row, converted);
+                splitter.split(converted);
                 d.printRow(splitter.channel(0), splitter.channel(1), splitter.channel(2), splitter.channel(3),
                            info.width, 0, -1);
                 lastSent = source;
@@ -378,6 +326,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     const int32_t counted = vz::readI32(status + VZ_JS_BYTES_SENT);
     const std::optional<int64_t> fileBytes = output ? output->size() : std::nullopt;
     d.finalizePrintJob();
+    if (!damaged.empty()) throw HostError(damaged + "; the print stops at row " + std::to_string(printed));
 
     std::string target = output ? output->name() : "queue " + std::to_string(vz::readI32(&block[VZ_DS_PRINTER_INDEX]));
     std::string bytes = fileBytes ? std::to_string(*fileBytes)
@@ -386,8 +335,8 @@ int runPrint(HostSession& session, const PrintOptions& o) {
                                                    : "profile " + profileShownName(profile.name) +
                                                          (profile.closest ? " (the closest to the settings)" : "");
     if (!o.quiet)
-        std::fprintf(stderr, "%s: %lld of %lld rows (%lld x %lld dots, %.0f x %.0f mm at %d x %d dpi), %s, %s bytes to %s\n",
-                     o.image == "-" ? "standard input" : o.image.c_str(), static_cast<long long>(printed),
+        std::fprintf(stderr, "%s: %s; %lld of %lld rows (%lld x %lld dots, %.0f x %.0f mm at %d x %d dpi), %s, %s bytes to %s\n",
+                     o.image == "-" ? "standard input" : o.image.c_str(), colour.description().c_str(), static_cast<long long>(printed),
                      static_cast<long long>(printHeight), static_cast<long long>(printWidth),
                      static_cast<long long>(printHeight), size.widthMm, size.heightMm, resX, resY, profileText.c_str(),
                      bytes.c_str(), target.c_str());

@@ -24,6 +24,8 @@ struct PrintOptions {
     double cutOffsetXmm = 0, cutOffsetYmm = 0;  // the cuts shifted across and along the media
     bool quiet = false;        // no progress bar and no summary
     std::optional<int32_t> intent;  // rendering intent (VZ_INTENT_...)
+    std::string inputProfile;  // the picture's colour space: empty (its own tag), "none" or an ICC file
+    bool rawInks = false;      // CMYK amounts printed as exact inks
 };
 
 // "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres, the unit

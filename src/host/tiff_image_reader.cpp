@@ -1,7 +1,10 @@
 // TIFF pictures through libtiff, one row at a time: RGB, grey, CMYK and CIE
 // L*a*b*, 8 or 16 bits per sample, contiguous or separate planes, strips or tiles.
-// Tiled files are read one band of tiles at a time.
+// Tiled files are read one band of tiles at a time. Alpha (associated or not) is
+// laid on white media, the orientation tag is honoured, the ICC profile (tag
+// 34675) comes with the picture, and of several pages the first is printed.
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,13 +16,26 @@ namespace riphost {
 
 namespace {
 
+// The open file, closed also when the reader's constructor fails.
+struct TiffHandle {
+    TIFF* tif = nullptr;
+    ~TiffHandle() {
+        if (tif != nullptr) TIFFClose(tif);
+    }
+};
+
 class TiffReader final : public ImageReader {
 public:
-    explicit TiffReader(const std::filesystem::path& file) : file_(file.string()) {
+    explicit TiffReader(std::unique_ptr<PictureInput> input) : file_(input->name()) {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
-        tif_ = TIFFOpen(file_.c_str(), "r");
-        if (tif_ == nullptr) throw ImageError(file_ + ": damaged or unreadable TIFF picture");
+        int fd = input->seekableDescriptor();
+        tif_ = handle_.tif = TIFFFdOpen(fd, file_.c_str(), "r");  // libtiff closes the descriptor
+        if (tif_ == nullptr) {
+            ::close(fd);
+            throw ImageError(file_ + ": damaged or unreadable TIFF picture");
+        }
+        countPages();
         uint32_t w = 0, h = 0;
         uint16_t bits = 8, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT,
                  inkSet = INKSET_CMYK;
@@ -52,6 +68,21 @@ public:
         }
         if (samples < colourSamples_) throw ImageError(file_ + ": too few samples per pixel");
         samples_ = samples;
+        uint16_t extraCount = 0;
+        uint16_t* extraTypes = nullptr;
+        if (TIFFGetField(tif_, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraTypes != nullptr)
+            for (uint16_t i = 0; i < extraCount && colourSamples_ + i < samples_; ++i)
+                if (extraTypes[i] == EXTRASAMPLE_ASSOCALPHA || extraTypes[i] == EXTRASAMPLE_UNASSALPHA) {
+                    alphaSample_ = colourSamples_ + i;
+                    associated_ = extraTypes[i] == EXTRASAMPLE_ASSOCALPHA;
+                    break;
+                }
+        uint32_t iccLength = 0;
+        void* icc = nullptr;
+        if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc != nullptr && iccLength > 0)
+            info_.iccProfile.assign(static_cast<uint8_t*>(icc), static_cast<uint8_t*>(icc) + iccLength);
+        info_.grey = colourSamples_ == 1;
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation_);
         separate_ = planar == PLANARCONFIG_SEPARATE;
         float rx = 0, ry = 0;
         uint16_t unit = RESUNIT_INCH;
@@ -80,9 +111,7 @@ public:
         }
     }
 
-    ~TiffReader() override {
-        if (tif_ != nullptr) TIFFClose(tif_);
-    }
+    int orientation() const { return orientation_; }
 
     void readRow(std::span<uint8_t> row) override {
         const std::size_t channels = std::size_t(info_.channels());
@@ -113,6 +142,20 @@ public:
     }
 
 private:
+    // Pages beyond the first are named, not printed; reduced-resolution copies of
+    // a page (previews) are no pages.
+    void countPages() {
+        int pages = 0;
+        do {
+            uint32_t kind = 0;
+            TIFFGetFieldDefaulted(tif_, TIFFTAG_SUBFILETYPE, &kind);
+            if (!(kind & FILETYPE_REDUCEDIMAGE)) ++pages;
+        } while (TIFFReadDirectory(tif_));
+        if (!TIFFSetDirectory(tif_, 0)) throw ImageError(file_ + ": damaged TIFF picture");
+        if (pages > 1)
+            info_.notes.push_back(file_ + " has " + std::to_string(pages) + " pages; page 1 is printed");
+    }
+
     void readBand() {
         std::size_t bps = info_.bitsPerSample / 8;
         std::size_t pixelStride = (separate_ ? 1 : samples_) * bps;
@@ -144,6 +187,7 @@ private:
         };
         uint8_t* out = row.data();
         for (int x = 0; x < info_.width; ++x) {
+            uint8_t* pixel = out;
             if (colourSamples_ == 1) {
                 uint8_t v = sample8(at(x, 0));
                 if (invert_) v = uint8_t(255 - v);
@@ -167,20 +211,50 @@ private:
             } else {
                 for (int s = 0; s < colourSamples_; ++s) *out++ = sample8(at(x, s));
             }
+            if (alphaSample_ >= 0) onWhite(pixel, sample8(at(x, alphaSample_)));
+        }
+    }
+
+    // A pixel with coverage a (0..255) laid on white media. Associated alpha means
+    // the colour is already multiplied by a: what is missing is the media's.
+    void onWhite(uint8_t* p, unsigned a) const {
+        auto mix = [a](unsigned v, unsigned towards) { return uint8_t((v * a + towards * (255 - a) + 127) / 255); };
+        switch (info_.colours) {
+            case ImageColours::Cmyk:  // ink amounts: the media has none
+                if (!associated_)
+                    for (int s = 0; s < 4; ++s) p[s] = mix(p[s], 0);
+                break;
+            case ImageColours::Lab:  // L* to 100, a* and b* to neutral
+                if (associated_) {
+                    p[0] = uint8_t(std::min(255u, p[0] + 255 - a));
+                } else {
+                    p[0] = mix(p[0], 255);
+                    for (int s = 1; s < 3; ++s) p[s] = uint8_t(128 + (int(p[s]) - 128) * int(a) / 255);
+                }
+                break;
+            case ImageColours::Rgb:
+                for (int s = 0; s < 3; ++s) p[s] = associated_ ? uint8_t(std::min(255u, p[s] + 255 - a)) : mix(p[s], 255);
+                break;
         }
     }
 
     std::string file_;
+    TiffHandle handle_;
     TIFF* tif_ = nullptr;
-    uint16_t samples_ = 1;
-    int colourSamples_ = 3;
-    bool invert_ = false, separate_ = false, tiled_ = false;
+    uint16_t samples_ = 1, orientation_ = ORIENTATION_TOPLEFT;
+    int colourSamples_ = 3, alphaSample_ = -1;
+    bool invert_ = false, separate_ = false, tiled_ = false, associated_ = false;
     uint32_t tileWidth_ = 0, tileHeight_ = 0, next_ = 0;
     std::vector<uint8_t> scanline_, band_, tile_;
 };
 
 }  // namespace
 
-std::unique_ptr<ImageReader> openTiff(const std::filesystem::path& file) { return std::make_unique<TiffReader>(file); }
+std::unique_ptr<ImageReader> openTiff(std::unique_ptr<PictureInput> input) {
+    std::string name = input->name();
+    auto reader = std::make_unique<TiffReader>(std::move(input));
+    int o = reader->orientation();
+    return orient(std::move(reader), o, name);
+}
 
 }  // namespace riphost

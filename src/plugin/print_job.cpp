@@ -174,7 +174,9 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         JobStatus& s = services_.status;
         TPrintEngine& engine = requireEngine();
         if (rowIndex < 0) {
-            if (c1 == nullptr || c2 == nullptr || c3 == nullptr) throw std::invalid_argument("colour row without channels");
+            // Exact ink rows carry their six amounts in the first two channels.
+            if (c1 == nullptr || c2 == nullptr || (c3 == nullptr && s.inputMode() != VZ_INPUT_DIRECT_INKS))
+                throw std::invalid_argument("colour row without channels");
             separator_.separate(s.inputMode(), c1, c2, c3, c4, count, table_, services_.engine);
             showPreviewRow();
             return false;
@@ -356,6 +358,9 @@ bool PrintJob::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t poin
     services_.status.refresh(services_.state, services_.clock.tickCount());
     if (pointX == 0 || pointY == 0) return false;
     checkBitmap(bitmap);
+    // One bitmap has one byte per channel; exact inks need six per pixel, so such a
+    // job ends with an error before it prints.
+    if (inputMode == VZ_INPUT_DIRECT_INKS) return true;
     // The host's bitmap stays the host's: the job prints a 32-bit copy, its four
     // channels taken by byte position.
     Bitmap copy(bitmap.width, bitmap.height, 32);

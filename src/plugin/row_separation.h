@@ -24,7 +24,9 @@ public:
     uint8_t* inkRow(int32_t plane) { return &rows_[std::size_t(plane) * stride()]; }
 
     // One colour row of `count` pixels (at most the row width is used). Input mode 2:
-    // L*a*b* through the table; 5: CMYK ink amounts with a control byte in channel 4;
+    // L*a*b* through the table, interpolated between its nodes; 5: CMYK ink amounts with a control byte in channel 4;
+    // 6: exact ink amounts, (K, C, M) triples in channel 1 and (Y, extra 1, extra 2)
+    // in channel 2, laid as they are (no black generation, ink limit or curves);
     // any other: RGB with channel 3 red, 2 green, 1 blue through the table.
     void separate(int32_t inputMode, const uint8_t* channel1, const uint8_t* channel2, const uint8_t* channel3,
                   const uint8_t* channel4, int32_t count, const ColourLookupTable& table, const ColourEngine& engine);
@@ -34,11 +36,16 @@ public:
 
 private:
     std::size_t stride() const { return std::size_t(width_) + 8; }
-    void separateTable(bool rgb, const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
+    void separateExact(const uint8_t* first, const uint8_t* second, int32_t n);
+    void separateTable(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                        const ColourLookupTable& table);
     template <int Planes>
-    void separateTableUnrolled(bool rgb, const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
+    void separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                                const ColourLookupTable& table);
+    void separateLab(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n, const ColourLookupTable& table);
+    template <int Planes>
+    void separateLabUnrolled(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n,
+                             const ColourLookupTable& table);
 
     std::vector<uint8_t> rows_;
     int32_t width_ = 0, planes_ = 0;

@@ -4,10 +4,13 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "host/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace riphost {
@@ -230,6 +233,23 @@ TEST(ImageReader, BadFilesGiveClearErrors) {
             readAll(*r);
         },
         ImageError);
+    // A JPEG cut short: libjpeg only warns and fills the rest with grey; the picture
+    // is refused, whether the cut leaves half the rows or only the end marker out.
+    test::JpegPicture jpeg{64, 64, 3, std::vector<uint8_t>(64 * 64 * 3), {}, 0};
+    for (std::size_t i = 0; i < jpeg.pixels.size(); ++i) jpeg.pixels[i] = uint8_t(i * 7 % 251);
+    test::writePicture(dir / "full.jpg", jpeg);
+    for (bool half : {true, false}) {
+        bytes = vz::test::readFileBytes(dir / "full.jpg");
+        bytes.resize(half ? bytes.size() / 2 : bytes.size() - 2);
+        vz::test::writeFileBytes(dir / "cut.jpg", bytes);
+        try {
+            auto r = openImage(dir / "cut.jpg");
+            readAll(*r);
+            ADD_FAILURE() << "a JPEG cut " << (half ? "in half" : "before its end marker") << " was read";
+        } catch (const ImageError& e) {
+            EXPECT_NE(std::string(e.what()).find("damaged JPEG picture"), std::string::npos) << e.what();
+        }
+    }
     // A TIFF cut short likewise.
     writeTiff((dir / "full.tif").string(), 64, 64, PHOTOMETRIC_RGB, 3, 8, false, false);
     bytes = vz::test::readFileBytes(dir / "full.tif");
@@ -241,6 +261,193 @@ TEST(ImageReader, BadFilesGiveClearErrors) {
             readAll(*r);
         },
         ImageError);
+}
+
+// Straight colour v with coverage a laid on white media.
+int onWhite(int v, int a) { return (v * a + 255 * (255 - a) + 127) / 255; }
+
+TEST(ImageReader, TransparencyIsLaidOnWhiteMedia) {
+    vz::test::TempFolder dir;
+    const int alphas[3] = {0, 100, 255};
+    const uint8_t colour[3] = {200, 90, 30};
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> write;
+        bool grey;
+    };
+    auto png = [&](int type, int depth) {
+        return [=](const std::filesystem::path& file) {
+            test::PngPicture p{3, 1, type, depth, {}, {}, {}, {}, {}};
+            const int channels = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 2;
+            for (int x = 0; x < 3; ++x)
+                for (int s = 0; s < channels; ++s) {
+                    int v = s == channels - 1 ? alphas[x] : colour[s];
+                    p.pixels.push_back(uint8_t(v));
+                    if (depth == 16) p.pixels.push_back(uint8_t(v));
+                }
+            test::writePicture(file, p);
+        };
+    };
+    auto tiff = [&](uint16_t photometric, int colourSamples, uint16_t kind) {
+        return [=](const std::filesystem::path& file) {
+            test::TiffPage p{3, 1, photometric, colourSamples + 1, {}, {kind}, ORIENTATION_TOPLEFT, {}};
+            for (int x = 0; x < 3; ++x) {
+                for (int s = 0; s < colourSamples; ++s)  // associated alpha: the colour multiplied by it
+                    p.pixels.push_back(uint8_t(kind == EXTRASAMPLE_ASSOCALPHA ? colour[s] * alphas[x] / 255 : colour[s]));
+                p.pixels.push_back(uint8_t(alphas[x]));
+            }
+            test::writePicture(file, {p});
+        };
+    };
+    std::vector<Case> cases = {
+        {"PNG RGBA", png(PNG_COLOR_TYPE_RGB_ALPHA, 8), false},
+        {"PNG RGBA 16-bit", png(PNG_COLOR_TYPE_RGB_ALPHA, 16), false},
+        {"PNG grey + alpha", png(PNG_COLOR_TYPE_GRAY_ALPHA, 8), true},
+        {"PNG palette + tRNS",
+         [&](const std::filesystem::path& file) {
+             test::PngPicture p{3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {}, {}, {}, {}};
+             for (int a : alphas) {
+                 p.palette.push_back({colour[0], colour[1], colour[2]});
+                 p.paletteAlpha.push_back(uint8_t(a));
+             }
+             test::writePicture(file, p);
+         },
+         false},
+        {"TIFF RGBA unassociated", tiff(PHOTOMETRIC_RGB, 3, EXTRASAMPLE_UNASSALPHA), false},
+        {"TIFF RGBA associated", tiff(PHOTOMETRIC_RGB, 3, EXTRASAMPLE_ASSOCALPHA), false},
+        {"TIFF grey + alpha", tiff(PHOTOMETRIC_MINISBLACK, 1, EXTRASAMPLE_UNASSALPHA), true},
+    };
+    for (const Case& c : cases) {
+        c.write(dir / "alpha.pic");
+        auto reader = openImage(dir / "alpha.pic");
+        auto rows = readAll(*reader);
+        for (int x = 0; x < 3; ++x)
+            for (int s = 0; s < 3; ++s)
+                EXPECT_NEAR(rows[0][std::size_t(3 * x + s)], onWhite(colour[c.grey ? 0 : s], alphas[x]), 1)
+                    << c.name << " alpha " << alphas[x] << " sample " << s;
+    }
+    // CMYK ink amounts: the media carries none, so ink fades with coverage.
+    for (uint16_t kind : {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_ASSOCALPHA}) {
+        test::TiffPage p{3, 1, PHOTOMETRIC_SEPARATED, 5, {}, {kind}, ORIENTATION_TOPLEFT, {}};
+        for (int a : alphas) {
+            for (int ink : {60, 120, 180, 240}) p.pixels.push_back(uint8_t(kind == EXTRASAMPLE_ASSOCALPHA ? ink * a / 255 : ink));
+            p.pixels.push_back(uint8_t(a));
+        }
+        test::writePicture(dir / "cmyk.tif", {p});
+        auto reader = openImage(dir / "cmyk.tif");
+        auto rows = readAll(*reader);
+        for (int x = 0; x < 3; ++x)
+            for (int s = 0; s < 4; ++s) EXPECT_NEAR(rows[0][std::size_t(4 * x + s)], (60 + 60 * s) * alphas[x] / 255, 1) << kind;
+    }
+}
+
+// A 3 x 2 picture A B C / D E F (grey 10 .. 60) stored in each orientation, and
+// how it must look.
+TEST(ImageReader, OrientationTurnsRowsIntoDisplayOrder) {
+    vz::test::TempFolder dir;
+    const char* shown[9] = {nullptr, "ABC/DEF", "CBA/FED", "FED/CBA", "DEF/ABC", "AD/BE/CF", "DA/EB/FC", "FC/EB/DA", "CF/BE/AD"};
+    for (uint16_t o = 1; o <= 8; ++o) {
+        test::TiffPage p{3, 2, PHOTOMETRIC_MINISBLACK, 1, {10, 20, 30, 40, 50, 60}, {}, o, {}};
+        test::writePicture(dir / "o.tif", {p});
+        auto reader = openImage(dir / "o.tif");
+        std::string text;
+        for (const auto& row : readAll(*reader)) {
+            if (!text.empty()) text += '/';
+            for (std::size_t x = 0; x < row.size(); x += 3) text += char('A' + row[x] / 10 - 1);
+        }
+        EXPECT_EQ(text, shown[o]) << "orientation " << o;
+    }
+    // A turned picture is read whole, and one too large for that is refused before
+    // any row is read (40000 x 10000 RGB is 1.1 GiB).
+    {
+        TIFF* t = TIFFOpen((dir / "huge.tif").c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 40000);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 10000);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+        std::vector<uint8_t> line(40000 * 3, 0);
+        TIFFWriteScanline(t, line.data(), 0, 0);
+        TIFFClose(t);
+        try {
+            openImage(dir / "huge.tif");
+            ADD_FAILURE() << "a turned picture of 1.1 GiB was read whole";
+        } catch (const ImageError& e) {
+            EXPECT_NE(std::string(e.what()).find("is too large for that"), std::string::npos) << e.what();
+        }
+    }
+    // A PNG's eXIf chunk likewise (orientation 3, a little-endian block).
+    const std::vector<uint8_t> exif{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> pixels;
+    for (uint8_t v : {10, 20, 30, 40, 50, 60}) pixels.insert(pixels.end(), {v, v, v});
+    test::writePicture(dir / "o.png", test::PngPicture{3, 2, PNG_COLOR_TYPE_RGB, 8, pixels, {}, {}, {}, exif});
+    std::string png;
+    for (const auto& row : readAll(*openImage(dir / "o.png"))) {
+        if (!png.empty()) png += '/';
+        for (std::size_t x = 0; x < row.size(); x += 3) png += char('A' + row[x] / 10 - 1);
+    }
+    EXPECT_EQ(png, shown[3]);
+    // EXIF orientation 6 in a JPEG: the stored 16 x 8 picture, dark on its left
+    // half, shows 8 x 16 with the dark half on top.
+    test::JpegPicture j{16, 8, 3, std::vector<uint8_t>(16 * 8 * 3), {}, 6};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int s = 0; s < 3; ++s) j.pixels[std::size_t((y * 16 + x) * 3 + s)] = x < 8 ? 20 : 230;
+    test::writePicture(dir / "o.jpg", j);
+    auto reader = openImage(dir / "o.jpg");
+    EXPECT_EQ(reader->info().width, 8);
+    EXPECT_EQ(reader->info().height, 16);
+    auto rows = readAll(*reader);
+    EXPECT_LT(rows[2][12], 60);
+    EXPECT_GT(rows[13][12], 200);
+    // Big-endian EXIF blocks are read as well; anything odd means upright.
+    const uint8_t motorola[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 8, 0, 0};
+    EXPECT_EQ(exifOrientation(motorola), 8);
+    EXPECT_EQ(exifOrientation(std::span<const uint8_t>(motorola, 12)), 1);
+}
+
+TEST(ImageReader, IccProfilesComeWithThePicture) {
+    vz::test::TempFolder dir;
+    const std::vector<uint8_t> small = test::srgbProfile(), large = test::adobeRgbProfile(70000);
+    ASSERT_GT(large.size(), 2u * 65519u);  // three JPEG markers
+    std::vector<uint8_t> grey(4 * 4 * 3, 128);
+    test::writePicture(dir / "t.png", test::PngPicture{4, 4, PNG_COLOR_TYPE_RGB, 8, grey, small, {}, {}, {}});
+    test::writePicture(dir / "t.tif", {test::TiffPage{4, 4, PHOTOMETRIC_RGB, 3, grey, {}, 1, large}});
+    test::writePicture(dir / "small.jpg", test::JpegPicture{4, 4, 3, grey, small, 0});
+    test::writePicture(dir / "large.jpg", test::JpegPicture{4, 4, 3, grey, large, 0});
+    test::writePicture(dir / "none.jpg", test::JpegPicture{4, 4, 3, grey, {}, 0});
+    EXPECT_EQ(openImage(dir / "t.png")->info().iccProfile, small);
+    EXPECT_EQ(openImage(dir / "t.tif")->info().iccProfile, large);
+    EXPECT_EQ(openImage(dir / "small.jpg")->info().iccProfile, small);
+    EXPECT_EQ(openImage(dir / "large.jpg")->info().iccProfile, large);
+    EXPECT_TRUE(openImage(dir / "none.jpg")->info().iccProfile.empty());
+    // A marker of the three lost: no profile, and the reason.
+    std::vector<uint8_t> bytes = vz::test::readFileBytes(dir / "large.jpg");
+    const uint8_t second[] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 2, 3};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(second), std::end(second));
+    ASSERT_NE(at, bytes.end());
+    at[-3] = uint8_t(JPEG_APP0 + 3);  // the marker becomes one nobody reads
+    vz::test::writeFileBytes(dir / "lost.jpg", bytes);
+    auto lost = openImage(dir / "lost.jpg");
+    EXPECT_TRUE(lost->info().iccProfile.empty());
+    EXPECT_NE(lost->info().iccProblem.find("part 2 of its 3 ICC profile markers is missing"), std::string::npos)
+        << lost->info().iccProblem;
+}
+
+TEST(ImageReader, AMultiPageTiffGivesItsFirstPageAndSaysSo) {
+    vz::test::TempFolder dir;
+    test::TiffPage first{2, 1, PHOTOMETRIC_MINISBLACK, 1, {10, 20}, {}, 1, {}};
+    test::TiffPage second{3, 2, PHOTOMETRIC_MINISBLACK, 1, {90, 90, 90, 90, 90, 90}, {}, 1, {}};
+    test::writePicture(dir / "pages.tif", {first, second, second});
+    auto reader = openImage(dir / "pages.tif");
+    EXPECT_EQ(reader->info().width, 2);
+    ASSERT_EQ(reader->info().notes.size(), 1u);
+    EXPECT_NE(reader->info().notes[0].find("has 3 pages; page 1 is printed"), std::string::npos) << reader->info().notes[0];
+    EXPECT_EQ(readAll(*reader)[0][3], 20);
+    test::writePicture(dir / "one.tif", {first});
+    EXPECT_TRUE(openImage(dir / "one.tif")->info().notes.empty());
 }
 
 }  // namespace
