@@ -19,9 +19,9 @@ struct Folders {
     std::filesystem::path systemTemp;     // the system's temporary folder
     // Where the programs and the driver library sit: the build's bin/, or
     // <prefix>/lib/vezezu-do when installed.
-    std::filesystem::path programFolder;
+    std::filesystem::path programFolder{};
     // The user's own files: $XDG_DATA_HOME/vezezu-do (else ~/.local/share/vezezu-do).
-    std::filesystem::path userDataFolder;
+    std::filesystem::path userDataFolder{};
     // True for an installed layout, whose installation folder the user cannot write.
     bool installed = false;
 
