@@ -20,6 +20,8 @@ public:
 
     // The name the driver opens for writing ("/dev/fd/N").
     std::string path() const;
+    // The errno of the first failed write to the target so far, or 0.
+    int error() const { return error_.load(); }
     // Closes the pipe and waits until everything is copied. Returns 0, or the errno
     // of the first failed write to the target (what followed was read and dropped,
     // so the driver never blocks).

@@ -144,6 +144,9 @@ PageEnd printPage(cups_raster_t* raster, const cups_page_header2_t& header, int 
     std::fprintf(stderr, "INFO: Printing page %d, %.0f x %.0f mm at %u x %u dpi\n", pageNumber, page.widthMm,
                  page.lengthMm, header.HWResolution[0], header.HWResolution[1]);
 
+    // The driver's own status record, read during the job without asking again
+    // (asking refreshes it from the settings).
+    const uint8_t* status = session.jobStatus();
     uint8_t name[VZ_SHORT_STRING_SIZE];
     vz::writeShortString(name, sizeof name, job.title);
     // Prepare: the driver gets the raster's own size, so it prints every dot as CUPS made it.
@@ -156,7 +159,6 @@ PageEnd printPage(cups_raster_t* raster, const cups_page_header2_t& header, int 
         throw PageError(reason(job, "the driver could not open its output"));
     }
 
-    const uint8_t* status = session.jobStatus();
     PageEnd end = PageEnd::Printed;
     int32_t printed = 0;
     if (d.startDoc(name)) {
@@ -172,6 +174,11 @@ PageEnd printPage(cups_raster_t* raster, const cups_page_header2_t& header, int 
             const unsigned bytes = header.cupsBytesPerLine * unsigned(rows);
             if (job.cancelled) {
                 end = PageEnd::Cancelled;
+                break;
+            }
+            if (int error = job.output.error(); error != 0) {
+                std::fprintf(stderr, "ERROR: the device stream could not be written: %s\n", std::strerror(error));
+                end = PageEnd::Failed;
                 break;
             }
             if (cupsRasterReadPixels(raster, band.data(), bytes) != bytes) {
@@ -234,8 +241,8 @@ int printRaster(int fd, const RasterJob& job) {
             return kFilterFailed;
         }
     }
-    if (!job.session.setDatatype(VZ_DT_OUTPUT_FILE, job.outputPath)) {
-        std::fprintf(stderr, "ERROR: the driver refused its output %s\n", job.outputPath.c_str());
+    if (!job.session.setDatatype(VZ_DT_OUTPUT_FILE, job.output.path())) {
+        std::fprintf(stderr, "ERROR: the driver refused its output %s\n", job.output.path().c_str());
         return kFilterFailed;
     }
     cups_page_header2_t header;

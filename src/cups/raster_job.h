@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cups/job_settings.h"
+#include "cups/output_pipe.h"
 
 namespace vzcups {
 
@@ -16,7 +17,7 @@ struct RasterJob {
     const JobSettings& settings;
     LastErrorFn lastError;  // null when the driver has none
     std::string title;
-    std::string outputPath;                   // where the driver writes
+    const OutputPipe& output;  // where the driver writes
     const volatile std::sig_atomic_t& cancelled;
 };
 

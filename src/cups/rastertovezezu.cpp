@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         if (std::string check = session.getDatatype(VZ_DT_PROFILE_CHECK); !check.empty())
             std::fprintf(stderr, "WARNING: %s\n", check.c_str());
         vzcups::OutputPipe output;
-        result = vzcups::printRaster(input, {session, settings, lastError, argv[3], output.path(), cancelled});
-        if (int error = output.finish(); error != 0) {
+        result = vzcups::printRaster(input, {session, settings, lastError, argv[3], output, cancelled});
+        if (int error = output.finish(); error != 0 && result == vzcups::kFilterOk) {
             std::fprintf(stderr, "ERROR: the device stream could not be written: %s\n", std::strerror(error));
             result = vzcups::kFilterFailed;
         }

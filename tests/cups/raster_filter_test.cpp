@@ -130,6 +130,17 @@ TEST_F(RasterFilter, OptionsItCannotUseEndTheJobWithAnErrorLine) {
     }
 }
 
+TEST_F(RasterFilter, AStreamThatCannotBeWrittenFailsTheJob) {
+    test::writeRasterFile(dir / "page.ras", {rampPage(400, 300)});
+    test::CommandResult r = test::runCommand(
+        "/bin/sh", {"-c", "exec \"$0\" 9 user title 1 \"$1\" \"$2\" > /dev/full",
+                    (test::buildBin() / "rastertovezezu").string(), profile, (dir / "page.ras").string()},
+        test::filterEnvironment(dir), dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("ERROR: the device stream could not be written: No space left on device"), std::string::npos)
+        << r.err;
+}
+
 TEST_F(RasterFilter, ACancelledJobEndsItsStreamWithTheFooter) {
     std::signal(SIGPIPE, SIG_IGN);  // the filter stops reading once it is cancelled
     // The raster arrives through a pipe, as from the rasteriser; CUPS cancels the
