@@ -3,7 +3,8 @@
 # through rastertovezezu, beside Gutenprint's rastertogutenprint on the same CUPS
 # raster, in the same run. The page is a PDF (the bundled test picture over the
 # whole page) that CUPS's own rasteriser (gstoraster, Ghostscript) turns into one
-# 8-bit RGB raster of 37417 x 28346 dots; both filters read that file and write
+# 8-bit RGB raster, made with the peer's PPD (so 720 x 720 dpi, less the peer's 17 mm
+# of margins: 37417 x 27864 dots); both filters read that file and write
 # their device stream to /dev/null. Also the PDF's whole way through our side
 # (gstoraster piped into rastertovezezu), as a CUPS queue runs it.
 #
@@ -69,11 +70,11 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # timed IN OUT ERR COMMAND...: the command in its own process group under
-# /usr/bin/time; leaves "wall-seconds max-rss-kB" in $tmp/time.
+# /usr/bin/time; leaves "wall-seconds max-rss-kB cpu-seconds" in $tmp/time.
 timed() {
     local in=$1 out=$2 err=$3 rc=0
     shift 3
-    setsid /usr/bin/time -f '%e %M' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
+    setsid /usr/bin/time -f '%e %M %U %S' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
     child=$!
     wait "$child" || rc=$?
     child=
@@ -97,11 +98,13 @@ gp_model=escp2-11880   # a 64-inch model: the 44-inch ones cannot hold 1.32 m
 gp_uri="gutenprint.${gp_driver##*/gutenprint.}://$gp_model/expert"
 "$gp_driver" cat "$gp_uri" >"$tmp/peer.ppd" 2>"$tmp/ppd.log" || { cat "$tmp/ppd.log" >&2; die "no PPD for $gp_uri"; }
 page="Custom.$(awk -v w=$WIDTH_MM 'BEGIN { printf "%d", w * 72 / 25.4 + 0.5 }')x$(awk -v l=$LENGTH_MM 'BEGIN { printf "%d", l * 72 / 25.4 + 0.5 }')"
-peer_options="PageSize=$page ColorModel=RGB InputSlot=RollCutPage StpQuality=None Resolution=720dpi"
+# Print Quality "High" is the peer's 720 x 720 dpi preset ("Manual Control" sets 720 x 360
+# in the raster whatever its Resolution choice says).
+peer_options="PageSize=$page ColorModel=RGB InputSlot=RollCutPage StpQuality=High"
 say "rasterising the PDF at 720 dpi with gstoraster ($page)"
 PPD=$tmp/peer.ppd timed "$tmp/page.pdf" "$tmp/page.ras" "$tmp/gs.log" "$gstoraster" 1 user title 1 "$peer_options" \
     || { tail -n 20 "$tmp/gs.log" >&2; die "gstoraster failed"; }
-read -r gs_wall gs_rss <"$tmp/time"
+read -r gs_wall _ <"$tmp/time"
 dims=$("$PY" -c '
 import struct, sys
 d = open(sys.argv[1], "rb").read(4 + 380)
@@ -122,13 +125,15 @@ ours_walls=() peer_walls=()
 for ((i = 1; i <= RUNS; i++)); do
     timed "$tmp/page.ras" /dev/null "$tmp/ours.log" "${ours_env[@]}" "$bin/rastertovezezu" 1 user title 1 "$ours_options" \
         || { tail -n 20 "$tmp/ours.log" >&2; die "rastertovezezu failed"; }
-    read -r wall ours_rss <"$tmp/time"
+    read -r wall ours_rss user sys <"$tmp/time"
+    ours_cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
     grep -q '^PAGE: 1 1' "$tmp/ours.log" || { cat "$tmp/ours.log" >&2; die "rastertovezezu did not print the page"; }
     say "rastertovezezu run $i: $wall s, $ours_rss kB"
     ours_walls+=("$wall")
     PPD=$tmp/peer.ppd timed "$tmp/page.ras" /dev/null "$tmp/peer.log" "$gp_filter" 1 user title 1 "$peer_options" \
         || { tail -n 20 "$tmp/peer.log" >&2; die "rastertogutenprint failed"; }
-    read -r wall peer_rss <"$tmp/time"
+    read -r wall peer_rss user sys <"$tmp/time"
+    peer_cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
     ! grep -q '^ERROR' "$tmp/peer.log" || { grep '^ERROR' "$tmp/peer.log" >&2; die "rastertogutenprint reported errors"; }
     say "rastertogutenprint run $i: $wall s, $peer_rss kB"
     peer_walls+=("$wall")
@@ -156,6 +161,7 @@ echo
 row figure ours peer ratio
 row "filter on the raster file, s (median of $RUNS)" "$ours" "$peer" "$(awk -v a="$peer" -v b="$ours" 'BEGIN { printf "%.2fx", a / b }')"
 row "pages per minute" "$(ppm "$ours")" "$(ppm "$peer")" "$(awk -v a="$peer" -v b="$ours" 'BEGIN { printf "%.2fx", a / b }')"
+row "CPU time (all threads), s (last run)" "$ours_cpu" "$peer_cpu" "$(awk -v a="$peer_cpu" -v b="$ours_cpu" 'BEGIN { printf "%.2fx", a / b }')"
 row "peak memory, MiB" "$(awk -v k="$ours_rss" 'BEGIN { printf "%.1f", k / 1024 }')" "$(awk -v k="$peer_rss" 'BEGIN { printf "%.1f", k / 1024 }')" "-"
 row "gstoraster (PDF to raster file), s" "$gs_wall" "-" "-"
 row "PDF through gstoraster | rastertovezezu, s" "$pipe_wall" "-" "-"
