@@ -21,15 +21,9 @@
 
 namespace vz::test {
 
-inline std::filesystem::path buildBin() {
-    const char* bin = std::getenv("VZ_BIN_DIR");
-    return bin ? bin : "bin";
-}
-
-inline std::filesystem::path sourceDir() {
-    const char* source = std::getenv("VZ_SOURCE_DIR");
-    return source ? source : ".";
-}
+inline std::filesystem::path buildDir() { return VZ_TEST_BUILD_DIR; }
+inline std::filesystem::path buildBin() { return buildDir() / "bin"; }
+inline std::filesystem::path sourceDir() { return VZ_TEST_SOURCE_DIR; }
 
 // The program on $PATH (and the system folders), or an empty path.
 inline std::filesystem::path findProgram(const std::string& name) {

@@ -9,11 +9,6 @@
 namespace vz {
 namespace {
 
-std::filesystem::path buildDir() {
-    const char* build = std::getenv("VZ_BUILD_DIR");
-    return build ? build : ".";
-}
-
 struct Installation : ::testing::Test {
     test::TempFolder dir;
     std::vector<std::string> userFolders() const {
@@ -62,14 +57,14 @@ struct Installation : ::testing::Test {
 };
 
 TEST_F(Installation, CmakeInstallPutsEverythingInItsPlace) {
-    test::CommandResult r = test::runProgram("cmake", {"--install", buildDir().string(), "--prefix", (dir / "usr").string()}, dir);
+    test::CommandResult r = test::runProgram("cmake", {"--install", test::buildDir().string(), "--prefix", (dir / "usr").string()}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     checkInstalledLayout(dir / "usr");
 }
 
 TEST_F(Installation, TheDebianPackageInstallsIntoARootFolder) {
     test::CommandResult r = test::runProgram(
-        "cpack", {"-G", "DEB", "--config", (buildDir() / "CPackConfig.cmake").string(), "-B", (dir / "pkg").string()}, dir);
+        "cpack", {"-G", "DEB", "--config", (test::buildDir() / "CPackConfig.cmake").string(), "-B", (dir / "pkg").string()}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::filesystem::path deb;
     for (const auto& e : std::filesystem::directory_iterator(dir / "pkg"))
