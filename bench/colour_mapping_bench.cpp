@@ -1,4 +1,4 @@
-// Gamut mapping throughput, both methods, beside a plain polar round trip of the
+// Gamut mapping throughput, the three methods, beside a plain polar round trip of the
 // same colours, to plan the lookup-table build (274,625 nodes per table).
 #include <benchmark/benchmark.h>
 
@@ -44,6 +44,8 @@ GamutMapper makeMapper(int method) {
         m.record.hues[h].params[6] = 0.3;
     }
     m.record.method = method;
+    if (method == 3) m.record.global = {0.0, 0.9, 0.1, 0.5, 1.0, 1.0};  // the compiled perceptual record
+    m.SetPaper({92.0, 0.0, -1.5});
     m.RefreshMappedSource();
     return m;
 }
@@ -75,6 +77,7 @@ void mapColours(benchmark::State& state, int method) {
 
 void BM_MapColour_Knee(benchmark::State& state) { mapColours(state, 0); }
 void BM_MapColour_KClip(benchmark::State& state) { mapColours(state, 1); }
+void BM_MapColour_Perceptual(benchmark::State& state) { mapColours(state, 3); }
 
 // The reference: the same colours to polar form and back, nothing else.
 void BM_PolarReference(benchmark::State& state) {
@@ -92,9 +95,11 @@ void BM_PolarReference(benchmark::State& state) {
 
 BENCHMARK(BM_MapColour_Knee)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapColour_KClip)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapColour_Perceptual)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PolarReference)->Repetitions(5)->ReportAggregatesOnly(true);
 VZ_BENCH_RATIO(BM_MapColour_Knee, BM_PolarReference);
 VZ_BENCH_RATIO(BM_MapColour_KClip, BM_PolarReference);
+VZ_BENCH_RATIO(BM_MapColour_Perceptual, BM_PolarReference);
 
 }  // namespace
 }  // namespace vz

@@ -10,6 +10,7 @@ packages=(
     cups cups-filters ghostscript file dpkg-dev
     libpng-dev libtiff-dev libjpeg-dev
     libcli11-dev liblcms2-dev
+    libpugixml-dev
     qt6-base-dev
     argyll
 )

@@ -62,6 +62,17 @@ enum {
     VZ_DT_PROFILE_CHECK = 26
 };
 
+/* Rendering intents for VZ_DT_INTENT: the profile's gamut-mapping record for
+ * that intent is chosen (its default record when it has none). */
+enum {
+    VZ_INTENT_PERCEPTUAL = 0,  /* the profile's default: the picture's white onto the paper,
+                                  its black onto the printer's, colours compressed into reach */
+    VZ_INTENT_RELATIVE = 1,    /* relative colorimetric: the paper is the white, colours out
+                                  of reach print as the nearest printable colour */
+    VZ_INTENT_SATURATION = 2,  /* perceptual with the most chroma */
+    VZ_INTENT_ABSOLUTE = 6     /* absolute colorimetric, for proofing: no white mapping */
+};
+
 /* Codes of Choose_Plugin_Data. */
 enum {
     VZ_CHOOSE_SETTINGS = 1,
@@ -76,6 +87,13 @@ enum {
                                             mapping); false when it cannot be read */
     VZ_CHOOSE_APPLY_CLOSEST_PROFILE = 27 /* the closest profile for the settings, applied whole;
                                             false when none fits */
+};
+
+/* Events of Plugin_CustomEvent (first argument; the second is unused). */
+enum {
+    VZ_EVENT_ABORT = 1  /* this driver's addition: stop the job at the next row, also during the
+                           lookup-table build (Prepare_PrintJob then fails); Plugin_Status then
+                           returns 1. Only stores a flag, so a signal handler may call it. */
 };
 
 /* Input modes of Prepare_PrintJob and Plugin_Rip_BMP. */
@@ -164,7 +182,9 @@ typedef int32_t (*VzPluginCustomEventFn)(int32_t, int32_t);
 /* This driver's addition, resolved like the others as "VzLastError": the reason
  * the last failed call gave (a profile that cannot be read, an output that cannot
  * be opened...), as one line of text; "" when there is none. The text stays valid
- * until the next call into the driver. */
+ * until the next call into the driver. Once a host has asked for it, the driver's
+ * error messages of a failed call (without windows, the lines it would print on
+ * standard error) go into this reason instead, so the person reads them once. */
 typedef const char* (*VzLastErrorFn)(void);
 
 #ifdef __cplusplus

@@ -11,14 +11,25 @@ namespace vz {
 
 namespace {
 
-// The media white with Y = 1; a white without a positive luminance is no white.
+// The media white as measured (D50, the perfect white Y = 1); a white without
+// a positive luminance is no white.
 Xyz readMediaWhite(const IniFile& profile) {
     Xyz w{profile.readFloat("WhitePoint", "Xn", ColourModels::kDefaultMediaWhite.x),
           profile.readFloat("WhitePoint", "Yn", ColourModels::kDefaultMediaWhite.y),
           profile.readFloat("WhitePoint", "Zn", ColourModels::kDefaultMediaWhite.z)};
     if (!(w.y > 0) || !std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z))
         return ColourModels::kDefaultMediaWhite;
-    return {w.x / w.y, 1.0, w.z / w.y};
+    return w;
+}
+
+Xyz normalised(const Xyz& w) { return {w.x / w.y, 1.0, w.z / w.y}; }
+
+// A measured colour (D50) where the device table holds it: the table's
+// L*a*b* values are the measured ones.
+GamutPoint measuredToWorking(const ColourModels& models, const Xyz& measured) {
+    Jab jab = models.LabToJab(XyzToLab(measured, ColourModels::kD50));
+    if (!std::isfinite(jab.j) || !std::isfinite(jab.ac) || !std::isfinite(jab.bc)) return {};
+    return {jab.j, jab.ac, jab.bc};
 }
 
 Xyz readMediaBlack(const IniFile& profile) {
@@ -55,8 +66,16 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
     try {
         IniFile profile = resolved.empty() ? IniFile::fromText("") : IniFile(resolved);
         mapper_.ReadDestination(profile);
-        models_.setMediaWhite(readMediaWhite(profile));
-        models_.setMediaBlack(readMediaBlack(profile));
+        // The L*a*b* model adopts the profile's media white at once, so a job's
+        // colours never depend on whether a soft proof or the editor ran before;
+        // the compiler builds the device table with the same white.
+        const Xyz white = readMediaWhite(profile), black = readMediaBlack(profile);
+        models_.setMediaWhite(normalised(white));
+        models_.setMediaBlack(black);
+        models_.ReinitModels();
+        // Without a measured white the paper is taken as the perfect white.
+        mapper_.SetPaper(profile.sectionExists("WhitePoint") ? measuredToWorking(models_, white)
+                                                             : GamutPoint{100.0, 0.0, 0.0});
         mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
         ProfileValues values = valuesOf(profile);
         inkCurves_ = InkCurves::read(values, curveGamma);

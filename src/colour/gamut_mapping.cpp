@@ -15,6 +15,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
 constexpr double kFarthest = 10000.0;  // far beyond any real colour
+constexpr double kBoundaryAllowance = 1.08;
+constexpr double kHighlightRange = 10.0;   // J below the paper
+constexpr double kHighlightRollOff = 0.25;
 
 // Puts the colour at distance u from (focalJ, 0) in the direction it had from
 // there (chroma c, lightness j), in the plane of hue beta.
@@ -73,6 +76,8 @@ GamutMapper::GamutMapper() {
     jd = ResetBoundary(destination, 0.0);
     ResetBoundary(source, 0.0);
     ResetBoundary(mappedSource, 0.0);
+    ResetBoundary(toneSource_, 0.0);
+    preparePerceptual();
 }
 
 void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
@@ -80,12 +85,118 @@ void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
     // The reset inside the build sets the destination black of an engine that has
     // no profile yet; a loaded printer gamut keeps its own.
     if (!destinationRead_) jd = 45.0;
+    preparePerceptual();
 }
 
 void GamutMapper::ReadDestination(const IniFile& profile) {
     jd = 45.0;
-    jd = ReadBoundary(destination, profile);
+    try {
+        jd = ReadBoundary(destination, profile);
+    } catch (...) {
+        destinationRead_ = true;
+        preparePerceptual();
+        throw;
+    }
     destinationRead_ = true;
+    preparePerceptual();
+}
+
+void GamutMapper::SetPaper(const GamutPoint& paperPoint) {
+    paper = paperPoint;
+    preparePerceptual();
+}
+
+GamutMapper::Cusp GamutMapper::cuspAt(const std::array<Cusp, 360>& table, double hue) const {
+    double d = hue / kDegree;
+    d = std::fmod(std::fmod(d, 360.0) + 360.0, 360.0);
+    int lower = int(d) % 360;
+    double t = d - std::floor(d);
+    const Cusp& a = table[std::size_t(lower)];
+    const Cusp& b = table[std::size_t((lower + 1) % 360)];
+    return {a.j + (b.j - a.j) * t, a.c + (b.c - a.c) * t};
+}
+
+void GamutMapper::preparePerceptual() {
+    // The cusp every degree: the ring of most chroma refined by a parabola
+    // through it and its neighbours, then smoothed along hue, so the cusp moves
+    // steadily with hue instead of jumping from ring to ring.
+    auto cusps = [](const GamutBoundary& gbd, std::array<Cusp, 360>& table) {
+        std::array<Cusp, 360> raw{};
+        for (int h = 0; h < 360; ++h) {
+            constexpr int kRings = GamutBoundary::kElevationSectors;
+            std::array<GamutPoint, kRings> p;
+            std::array<double, kRings> c{};
+            int best = 1;
+            for (int ring = 1; ring < kRings - 1; ++ring) {
+                p[std::size_t(ring)] = BoundaryPointAtHue(gbd, ring, h * kDegree);
+                c[std::size_t(ring)] = std::hypot(p[std::size_t(ring)].ac, p[std::size_t(ring)].bc);
+                if (c[std::size_t(ring)] > c[std::size_t(best)]) best = ring;
+            }
+            Cusp cusp{p[std::size_t(best)].j, c[std::size_t(best)]};
+            if (best > 1 && best < kRings - 2) {
+                const double a = c[std::size_t(best - 1)], b = c[std::size_t(best)], d = c[std::size_t(best + 1)];
+                const double curve = a - 2 * b + d;
+                if (curve < 0) {
+                    const double x = std::clamp(0.5 * (a - d) / curve, -0.5, 0.5);
+                    const GamutPoint& side = x < 0 ? p[std::size_t(best - 1)] : p[std::size_t(best + 1)];
+                    cusp.j += std::fabs(x) * (side.j - cusp.j);
+                    cusp.c = b - 0.25 * (a - d) * x;
+                }
+            }
+            raw[std::size_t(h)] = cusp;
+        }
+        constexpr int kWidth = 2;  // degrees each side, triangular weights
+        for (int h = 0; h < 360; ++h) {
+            double j = 0, c = 0, weights = 0;
+            for (int d = -kWidth; d <= kWidth; ++d) {
+                const double w = kWidth + 1 - std::abs(d);
+                const Cusp& r = raw[std::size_t((h + d + 360) % 360)];
+                j += w * r.j, c += w * r.c, weights += w;
+            }
+            table[std::size_t(h)] = {j / weights, c / weights};
+        }
+    };
+    cusps(source, sourceCusps_);
+    cusps(destination, destinationCusps_);
+    toneKey_.fill(-1.0);
+}
+
+double GamutMapper::toneWhite() const {
+    return record.global[4] >= 0.5 ? std::clamp(paper.j, jd + 1.0, 100.0) : 100.0;
+}
+
+double GamutMapper::toneBlack() const { return record.global[5] >= 0.5 ? std::clamp(jd, 0.0, 90.0) : 0.0; }
+
+double GamutMapper::perceptualLightness(double j) const {
+    const double sourceBlack = record.global[5] >= 0.5 ? std::min(jb, 90.0) : 0.0;
+    const double white = toneWhite(), black = toneBlack();
+    double t = (j - sourceBlack) / (100.0 - sourceBlack);
+    double exponent = std::clamp(1.0 - 0.5 * record.global[2], 0.2, 5.0);
+    double shaped = t > 0 ? std::pow(t, exponent) : t;
+    return std::max(0.0, black + (white - black) * shaped);
+}
+
+void GamutMapper::refreshToneSource() const {
+    // Everything of the record the mapped source depends on.
+    ToneKey key{record.global[2], record.global[4] >= 0.5 ? 1.0 : 0.0, record.global[5] >= 0.5 ? 1.0 : 0.0};
+    for (std::size_t h = 0; h < record.hues.size(); ++h) {
+        key[3 + 2 * h] = record.hues[h].params[0];
+        key[4 + 2 * h] = record.hues[h].params[1];
+    }
+    if (key == toneKey_) return;
+    toneKey_ = key;
+    for (int i = 0; i < GamutBoundary::kHueSectors; ++i)
+        for (int jj = 0; jj < GamutBoundary::kElevationSectors; ++jj) {
+            const GamutCell& from = source.cell(i, jj);
+            GamutCell& to = toneSource_.cell(i, jj);
+            double c = std::hypot(double(from.ac), double(from.bc));
+            Turned turned = perceptualTurn(perceptualLightness(from.j), c, std::atan2(double(from.bc), double(from.ac)));
+            GamutPoint mapped{turned.j, from.ac, from.bc};
+            to = from;
+            to.r = float(polarOf(mapped).r);
+            to.setPoint(mapped);
+        }
+    toneBlack_ = perceptualLightness(jb);
 }
 
 void GamutMapper::ReadGmaSection(GmaRecord& target, std::string_view section, const IniFile& profile) {
@@ -164,6 +275,13 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
     double slopeBlack = (cuspJ - jd) / cuspC, slopeWhite = (cuspJ - 100.0) / cuspC;
     bool low = (j - jd) / c <= slopeBlack;
     bool high = (j - 100.0) / c >= slopeWhite;
+    // The focal points of the low and the "both" branches must lie inside the
+    // printer's gamut: above a paper darker than them the ray leaves the gamut
+    // at once, its distance comes back near 0 and the colour lands beside the
+    // white. Just below the paper (and above the black) they stay inside.
+    auto insideFocal = [&](double focal) {
+        return std::clamp(focal, jd + 1.0, std::max(jd + 1.0, std::min(99.0, paper.j - 1.0)));
+    };
     auto extents = [&](double focal, double u, double& s, double& t) {
         s = std::max({u, DistanceToBoundary(mappedSource, js, focal, polar.r, polar.theta, alpha), 1.0});
         t = std::max(1.0, DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta));
@@ -186,7 +304,7 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
             ac = bc = 0.0;
             return;
         }
-        double focal = 99.0, u = std::hypot(j - focal, c), s, t;
+        double focal = insideFocal(99.0), u = std::hypot(j - focal, c), s, t;
         extents(focal, u, s, t);
         double slope = (j - 100.0) / c;
         double meetC = (100.0 - jd) / (slopeBlack - slope);
@@ -194,11 +312,79 @@ void GamutMapper::KClip(double& j, double& ac, double& bc) const {
         place(j, ac, bc, c, focal, protect(u, s, t, protectedDistance, k), beta);
     } else {
         if (c == cuspC) c += 0.01;
-        double focal = j - (j - cuspJ) * c / (c - cuspC);
+        double focal = insideFocal(j - (j - cuspJ) * c / (c - cuspC));
         double u = std::hypot(j - focal, c), s, t;
         extents(focal, u, s, t);
         double protectedDistance = std::hypot(cuspC, cuspJ - focal);
         place(j, ac, bc, c, focal, protect(u, s, t, protectedDistance, k), beta);
+    }
+}
+
+GamutMapper::Turned GamutMapper::perceptualTurn(double j, double c, double alpha) const {
+    // The share of the source's chroma at this hue decides how far a colour
+    // follows the saturated ones: turned onto the printer's primaries and moved
+    // to the printer's cusp lightness. Greys and in-gamut colours stay put.
+    const Cusp sourceCusp = cuspAt(sourceCusps_, alpha);
+    const double share = sourceCusp.c > 1 ? std::min(1.0, c / sourceCusp.c) : 1.0;
+    Turned out;
+    out.share = share;
+    out.beta = alpha + HueParam(record, 0, alpha) * 50.0 * kDegree * share * share * share * share;
+    const Cusp cusp = cuspAt(destinationCusps_, out.beta);
+    out.cuspJ = std::clamp(cusp.j, toneBlack() + 5.0, toneWhite() - 3.0);
+    out.j = j + (out.cuspJ - perceptualLightness(sourceCusp.j)) * HueParam(record, 1, alpha) * share * share * share * share;
+    return out;
+}
+
+void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const {
+    const auto& g = record.global;
+    double c = std::hypot(ac, bc), alpha = std::atan2(bc, ac);
+    const double white = toneWhite(), black = toneBlack();
+    j = perceptualLightness(j);
+    Turned turned = perceptualTurn(j, c, alpha);
+    const double beta = turned.beta;
+    j = turned.j;
+    c *= 2.0 * g[3];
+    // The lightest tints roll off towards the paper: the table prints the last
+    // input levels before white as the paper itself, and the first tint below
+    // them would otherwise stand out.
+    if (g[4] >= 0.5) {
+        double near = std::clamp((j - (white - kHighlightRange)) / kHighlightRange, 0.0, 1.0);
+        c *= 1.0 - kHighlightRollOff * near * near;
+    }
+    if (g[1] < 1.0) {
+        refreshToneSource();
+        const double focal = turned.cuspJ;
+        GamutPolar polar = polarOf({j, c * std::cos(alpha), c * std::sin(alpha)});
+        double u = std::hypot(j - focal, c);
+        double s = DistanceToBoundary(toneSource_, toneBlack_, focal, polar.r, polar.theta, alpha);
+        double t = DistanceToBoundary(destination, jd, focal, polar.r, polar.theta, beta);
+        s = std::max(s, u);
+        // The boundary joins its farthest samples by straight lines and lies a
+        // little inside the printable colours between them: the compression
+        // aims a few percent beyond it, and the device table's nearest
+        // printable colour takes what is still out of reach.
+        t *= kBoundaryAllowance;
+        if (c > 0.5 && t > 1.0 && t < s) {
+            double knee = std::clamp(g[1], 0.0, 1.0) * t;
+            // Pale colours are left to the device table's nearest printable
+            // colour: their rays run close to the white, where the boundaries
+            // say little. The compression fades in up to half the source's chroma.
+            double weight = std::min(1.0, 2.0 * turned.share);
+            if (u > knee) u += (knee + (u - knee) * (t - knee) / (s - knee) - u) * weight * weight;
+        }
+        double phi = std::atan2(j - focal, c);
+        j = focal + u * std::sin(phi);
+        c = u * std::cos(phi);
+    }
+    ac = c * std::cos(beta);
+    bc = c * std::sin(beta);
+
+    // The neutral axis onto the paper, in proportion to lightness, so greys
+    // print neutral against it.
+    if (g[4] >= 0.5 && white > black) {
+        double along = std::clamp(j / white, 0.0, 1.0);
+        ac += paper.ac * along;
+        bc += paper.bc * along;
     }
 }
 
@@ -213,6 +399,11 @@ void GamutMapper::MapColour(double& j, double& ac, double& bc) const {
     }
     const double j0 = j, ac0 = ac, bc0 = bc;
 
+    if (record.method == 3) {
+        PerceptualCompression(j, ac, bc);
+        if (!std::isfinite(j) || !std::isfinite(ac) || !std::isfinite(bc)) j = j0, ac = ac0, bc = bc0;
+        return;
+    }
     double alpha = std::atan2(bc, ac), c = std::hypot(ac, bc);
     AdjustLightnessChroma(j, c, alpha);
     ac = c * std::cos(alpha);

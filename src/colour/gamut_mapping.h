@@ -1,6 +1,32 @@
 // The gamut mapping every printed colour goes through: a lightness and chroma
 // adjustment steered by the working record, then compression into the printer gamut.
+//
+// Method 3, this driver's perceptual mapping, replaces both stages:
+//  1. lightness: the source range (black to white) onto the printer's, linear in
+//     J with an optional mid-tone lift;
+//  2. hue: the record's turn (Params[0], 50 degrees per unit), faded in with the
+//     square of the colour's share of the source's chroma at its hue, so
+//     in-gamut colours keep their hue and only the saturated ones turn;
+//     lightness moves with the cube of that share from the source's cusp
+//     lightness towards the printer's (Params[1] of the way), so the primaries
+//     land on the printer's cusps;
+//  3. chroma: along the line to the printer's cusp lightness at the output hue,
+//     distances up to the knee of the printer's extent stay, the rest of the
+//     source extent is compressed into what remains;
+//  4. the neutral axis leans onto the paper in proportion to lightness, so
+//     greys print neutral against the paper, and the chroma of the tints
+//     within 10 J of the paper rolls off by up to a quarter towards it.
+// Its parameters (the rest unused): Params[0] and Params[1] of the hue entries,
+//   Global[1] knee, share of the printer's extent left as it is; 1 = no
+//             compression (a colour out of reach then prints as the nearest
+//             printable colour, which the device table holds)
+//   Global[2] mid-tone lift: the lightness curve's exponent is 1 - 0.5 * Global[2]
+//   Global[3] chroma scale 2 * Global[3] before the compression
+//   Global[4] 1 maps the source white onto the paper (and the axis onto it), 0 not
+//   Global[5] 1 maps the source black onto the printer's black, 0 not
 #pragma once
+
+#include <array>
 
 #include "colour/gamut_boundary.h"
 #include "colour/gma_record.h"
@@ -31,6 +57,9 @@ public:
     double jb = 0.0;            // source black lightness
     double js = 0.0;            // mapped source black lightness
     bool stage1Enabled = false; // set by ReadGmaSection, switched by the editor
+    // The paper in the working space (from the media white); its J is the
+    // printer's white lightness.
+    GamutPoint paper{100.0, 0.0, 0.0};
 
     // Builds the source boundary; Jb becomes the black of the conversion. Until
     // a destination has been read, Jd follows the radius-5 reset (45).
@@ -53,12 +82,44 @@ public:
     void AdjustLightnessChroma(double& j, double& c, double alpha) const;
     void KneeCompression(double& j, double& ac, double& bc) const;
     void KClip(double& j, double& ac, double& bc) const;
+    void PerceptualCompression(double& j, double& ac, double& bc) const;
+
+    // Sets the paper and prepares what method 3 asks of the boundaries.
+    void SetPaper(const GamutPoint& paperPoint);
 
     // The mapped source: every source cell through stage 1; Js from Jb.
     void RefreshMappedSource();
 
 private:
+    void preparePerceptual();
+    // Lightness of method 3's first step for the working record.
+    double perceptualLightness(double j) const;
+    // The white and black lightness method 3 maps the source's onto.
+    double toneWhite() const;
+    double toneBlack() const;
+    struct Cusp {
+        double j = 50.0, c = 0.0;
+    };
+    // Method 3's output hue, lightness moved towards the printer's cusp, and
+    // the focal lightness of the compression.
+    struct Turned {
+        double beta = 0.0, j = 0.0, cuspJ = 50.0, share = 0.0;
+    };
+    Turned perceptualTurn(double j, double c, double alpha) const;
+    Cusp cuspAt(const std::array<Cusp, 360>& table, double hue) const;
+
     bool destinationRead_ = false;
+    // Method 3: the source boundary with the full tone mapping (white onto the
+    // paper, black onto the printer's black) and its chroma, and the cusps of
+    // the source and destination every degree of hue.
+    // Built when first needed for the record's tone, and again when it changes
+    // (the mapper runs on one thread at a time).
+    mutable GamutBoundary toneSource_;
+    using ToneKey = std::array<double, 3 + 2 * 12>;
+    mutable ToneKey toneKey_{};
+    mutable double toneBlack_ = 0.0;
+    void refreshToneSource() const;
+    std::array<Cusp, 360> sourceCusps_{}, destinationCusps_{};
 };
 
 }  // namespace vz

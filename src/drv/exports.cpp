@@ -2,10 +2,13 @@
 // no exception ever crosses into the host, it becomes the call's documented result.
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 #include "drv/plugin_instance.h"
 #include "platform/short_string.h"
+#include "platform/user_interaction.h"
 #include "vezezu_do/vezezu_do.h"
 
 #define VZ_EXPORT extern "C" __attribute__((visibility("default")))
@@ -30,6 +33,45 @@ void guarded(F&& work) noexcept {
 }
 
 vz::Plugin& plugin() { return vz::pluginInstance(); }
+
+// The reason of the last failed call, for VzLastError.
+std::string& lastError() {
+    static std::string text;
+    return text;
+}
+// A host that has asked for a reason reads them: from then on the headless
+// error messages of a failing call become its reason instead of extra lines.
+bool hostReadsReasons = false;
+
+// One call whose failure the host may ask about. `failed` says from the call's
+// result whether it failed; `reason` gives the call's own account of it.
+template <typename R, typename Work, typename Failed, typename Reason>
+R recorded(R onException, Work&& work, Failed&& failed, Reason&& reason) noexcept {
+    try {
+        lastError().clear();
+        std::optional<vz::HeadlessErrorCapture> capture;
+        if (hostReadsReasons) capture.emplace();
+        std::string why;
+        R result = onException;
+        try {
+            result = work();
+            if (!failed(result)) return result;
+            why = reason();
+        } catch (const std::exception& e) {
+            why = e.what();
+        } catch (...) {
+            why = "unexpected failure";
+        }
+        // The messages the driver would have printed tell the same failure: they
+        // are the reason when the call gives none of its own, and are not said
+        // twice when it does.
+        std::string boxes = capture ? capture->take() : std::string();
+        lastError() = why.empty() ? boxes : why;
+        return result;
+    } catch (...) {
+        return onException;
+    }
+}
 
 }  // namespace
 
@@ -56,7 +98,9 @@ VZ_EXPORT void Plugin_Free_Profile(void) {
 }
 
 VZ_EXPORT int32_t Choose_Plugin_Data(int32_t code) {
-    return guarded(int32_t(0), [&] { return int32_t(plugin().chooseData(code)); });
+    return recorded(
+        int32_t(0), [&] { return int32_t(plugin().chooseData(code)); }, [](int32_t r) { return r == 0; },
+        [] { return std::string(); });
 }
 
 VZ_EXPORT void Set_Plugin_Data(const void* block, int32_t count) {
@@ -90,10 +134,13 @@ VZ_EXPORT void* Get_Plugin_Settings(void* record) {
 
 VZ_EXPORT bool Prepare_PrintJob(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth, int32_t printHeight,
                                 int32_t inputMode, const uint8_t* jobName) {
-    return guarded(true, [&] {
-        return plugin().job().prepare(sourceWidth, sourceHeight, printWidth, printHeight, inputMode,
-                                      vz::fromShortString(jobName));
-    });
+    return recorded(
+        true,
+        [&] {
+            return plugin().job().prepare(sourceWidth, sourceHeight, printWidth, printHeight, inputMode,
+                                          vz::fromShortString(jobName));
+        },
+        [](bool r) { return r; }, [] { return plugin().job().failureReason(); });
 }
 
 VZ_EXPORT void Finalize_PrintJob(void) {
@@ -101,11 +148,15 @@ VZ_EXPORT void Finalize_PrintJob(void) {
 }
 
 VZ_EXPORT int32_t Plugin_OpenPrinter(void) {
-    return guarded(int32_t(1), [&] { return plugin().job().openPrinter(); });
+    return recorded(
+        int32_t(1), [&] { return plugin().job().openPrinter(); }, [](int32_t r) { return r != 0; },
+        [] { return plugin().job().failureReason(); });
 }
 
 VZ_EXPORT bool Plugin_StartDoc(const uint8_t* documentName) {
-    return guarded(true, [&] { return plugin().job().startDoc(vz::fromShortString(documentName)); });
+    return recorded(
+        true, [&] { return plugin().job().startDoc(vz::fromShortString(documentName)); }, [](bool r) { return r; },
+        [] { return std::string("the print header could not be written"); });
 }
 
 VZ_EXPORT int32_t Plugin_StartPage(int32_t pageNumber) {
@@ -166,12 +217,24 @@ VZ_EXPORT void Insert_SpotColor(int32_t red, int32_t green, int32_t blue, int32_
 
 VZ_EXPORT int32_t Plugin_SpoolPrintJob(const char* fileName) {
     if (fileName == nullptr) return 0;
-    return guarded(int32_t(0), [&] { return plugin().spoolPrintJob(fileName); });
+    return recorded(
+        int32_t(0), [&] { return plugin().spoolPrintJob(fileName); }, [](int32_t r) { return r != 1; },
+        [] { return std::string(); });
 }
 
 VZ_EXPORT int32_t Force_InkColor(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
-VZ_EXPORT int32_t Plugin_CustomEvent(int32_t, int32_t) { return 0; }
+VZ_EXPORT int32_t Plugin_CustomEvent(int32_t event, int32_t) {
+    // Nothing but atomic loads and a store: hosts call this from signal handlers.
+    if (event == VZ_EVENT_ABORT)
+        if (vz::Plugin* p = vz::createdPluginInstance()) p->switches().abortRequested.store(true, std::memory_order_relaxed);
+    return 0;
+}
+
+VZ_EXPORT const char* VzLastError(void) {
+    hostReadsReasons = true;
+    return lastError().c_str();
+}
 
 // The exports keep the signatures of the public header.
 static_assert(std::is_same_v<decltype(&Query_Printer), VzQueryPrinterFn>);
@@ -204,3 +267,4 @@ static_assert(std::is_same_v<decltype(&Plugin_Rip_BMP), VzPluginRipBmpFn>);
 static_assert(std::is_same_v<decltype(&Insert_SpotColor), VzInsertSpotColorFn>);
 static_assert(std::is_same_v<decltype(&Plugin_SpoolPrintJob), VzPluginSpoolPrintJobFn>);
 static_assert(std::is_same_v<decltype(&Plugin_CustomEvent), VzPluginCustomEventFn>);
+static_assert(std::is_same_v<decltype(&VzLastError), VzLastErrorFn>);

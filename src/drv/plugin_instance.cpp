@@ -1,5 +1,6 @@
 #include "drv/plugin_instance.h"
 
+#include <atomic>
 #include <memory>
 
 #include "platform/clock.h"
@@ -29,11 +30,20 @@ struct LibraryServices {
 
 }  // namespace
 
+namespace {
+
+constinit std::atomic<Plugin*> created{nullptr};
+
+}  // namespace
+
 Plugin& pluginInstance() {
     static LibraryServices services;
     static Plugin plugin(
         {services.store, services.ui, services.clock, services.spooler, services.windows, Folders::fromSystem()});
+    created.store(&plugin, std::memory_order_release);
     return plugin;
 }
+
+Plugin* createdPluginInstance() noexcept { return created.load(std::memory_order_acquire); }
 
 }  // namespace vz

@@ -7,5 +7,8 @@
 namespace vz {
 
 Plugin& pluginInstance();
+// The object once pluginInstance() has made it, else null; a plain atomic load,
+// so a signal handler may ask.
+Plugin* createdPluginInstance() noexcept;
 
 }  // namespace vz

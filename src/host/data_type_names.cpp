@@ -21,6 +21,7 @@ constexpr Named kNames[] = {
     {"media-width", 19, "sheet width in whole millimetres"},
     {"media-length", 20, "sheet length in whole millimetres"},
     {"intent", 21, "rendering intent of the job's gamut mapping"},
+    {"profile-check", 26, "what contradicts the profile (get only; empty when nothing)"},
 };
 
 }  // namespace

@@ -64,6 +64,7 @@ DriverLibrary::DriverLibrary(const std::filesystem::path& path) : path_(path) {
     resolve(handle_, "Plugin_PrintVector", e.printVector);
     resolve(handle_, "Plugin_Status", e.status);
     resolve(handle_, "Plugin_CustomEvent", e.customEvent);
+    resolve(handle_, "VzLastError", e.lastError);
 }
 
 DriverLibrary::~DriverLibrary() {

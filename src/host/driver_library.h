@@ -49,6 +49,7 @@ struct DriverExports {
     VzPluginPrintVectorFn printVector = nullptr;
     VzPluginStatusFn status = nullptr;
     VzPluginCustomEventFn customEvent = nullptr;
+    VzLastErrorFn lastError = nullptr;  // this driver's addition; absent in others
 };
 
 class DriverLibrary {

@@ -52,9 +52,40 @@ HostSession::HostSession(const std::filesystem::path& driverPath) : library_(dri
         d.setDatatype(23, owner);
     }
     if (d.initializePlugin) d.initializePlugin();
-    std::vector<uint8_t> stored = readSmallFile(storedBlockPath(signature_), VZ_DRIVER_STATE_SIZE);
-    if (!stored.empty() && stored.size() <= VZ_DRIVER_STATE_SIZE && d.setData)
-        d.setData(stored.data(), static_cast<int32_t>(stored.size()));
+    // riphost reads the driver's reasons, so its messages come as one line each.
+    lastError();
+    takeStoredBlock();
+}
+
+void HostSession::takeStoredBlock() {
+    const DriverExports& d = driver();
+    const std::filesystem::path file = storedBlockPath(signature_);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || d.setData == nullptr || d.getData == nullptr) return;
+    std::vector<uint8_t> stored = readSmallFile(file, VZ_DRIVER_STATE_SIZE);
+    std::string problem;
+    if (stored.size() != std::size_t(d.getData(nullptr)))
+        problem = std::to_string(stored.size()) + " bytes instead of " + std::to_string(d.getData(nullptr));
+    else if (!offerSettingsBlock(stored))
+        problem = "not a settings block of this driver";
+    if (problem.empty()) return;
+    // A damaged copy is kept for a look, never silently replaced by the defaults.
+    std::filesystem::path aside = file;
+    aside += ".damaged";
+    std::filesystem::rename(file, aside, ec);
+    storedBlockProblem_ = "the stored settings " + file.string() + " are damaged (" + problem + "); " +
+                          (ec ? "they are ignored" : "moved to " + aside.string()) + ", the driver's settings are used";
+}
+
+std::string HostSession::lastError() const {
+    if (driver().lastError == nullptr) return {};
+    const char* text = driver().lastError();
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+std::string HostSession::failure(const std::string& what) const {
+    std::string why = lastError();
+    return why.empty() ? what : what + ": " + why;
 }
 
 HostSession::~HostSession() {

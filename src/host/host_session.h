@@ -25,6 +25,13 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     const DriverExports& driver() const { return library_.exports(); }
+    // The reason the driver gave for its last failed call, "" when it gave none.
+    std::string lastError() const;
+    // `what` followed by ": " and the driver's reason when it gave one.
+    std::string failure(const std::string& what) const;
+    // What went wrong with riphost's stored copy of the settings block at the
+    // start (the file was moved aside), empty when nothing did.
+    const std::string& storedBlockProblem() const { return storedBlockProblem_; }
 
     // The printer description of Query_Printer (580 bytes).
     std::vector<uint8_t> printerDescription() const;
@@ -47,8 +54,11 @@ public:
     const uint8_t* jobStatus();
 
 private:
+    void takeStoredBlock();
+
     DriverLibrary library_;
     std::string signature_;
+    std::string storedBlockProblem_;
 };
 
 }  // namespace riphost

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 
 #include "host/data_type_names.h"
 #include "host/host_session.h"
 #include "host/print_command.h"
 #include "host/stream_preview.h"
+#include "host/svg_contours.h"
 #include "platform/atomic_file.h"
 #include "platform/byte_io.h"
 #include "platform/cache_files.h"
@@ -22,10 +24,40 @@ namespace {
 using riphost::HostError;
 using riphost::HostSession;
 
-void printInfo(const HostSession& session) {
+// Text as a JSON string.
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+void printInfo(const HostSession& session, bool json) {
     std::vector<uint8_t> d = session.printerDescription();
     double width = vz::readF64(&d[552]);
     double length = vz::readF64(&d[560]);
+    if (json) {
+        std::printf("{\"name\": %s, \"description\": %s, \"signature\": %s, \"settingsBlockSize\": %d, "
+                    "\"profileFamily\": %s, \"mediaWidthMm\": %g, \"mediaLengthMm\": %g, \"roll\": %s, "
+                    "\"resolutionX\": %d, \"resolutionY\": %d, \"interface\": [%d, %d, %d]}\n",
+                    jsonString(vz::readShortString(&d[4], 256)).c_str(),
+                    jsonString(vz::readShortString(&d[260], 256)).c_str(),
+                    jsonString(vz::readShortString(&d[516], 16)).c_str(), vz::readI32(&d[576]),
+                    jsonString(vz::readShortString(&d[532], 16)).c_str(), width, length,
+                    length == 0.0 ? "true" : "false", vz::readI32(&d[568]), vz::readI32(&d[572]), vz::readI32(&d[0]),
+                    vz::readI16(&d[548]), vz::readI16(&d[550]));
+        return;
+    }
     std::printf("Name:            %s\n", vz::readShortString(&d[4], 256).c_str());
     std::printf("Description:     %s\n", vz::readShortString(&d[260], 256).c_str());
     std::printf("Settings block:  %s, %d bytes\n", vz::readShortString(&d[516], 16).c_str(), vz::readI32(&d[576]));
@@ -52,6 +84,45 @@ std::vector<uint8_t> readBlockFile(const std::string& file) {
     return bytes;
 }
 
+// `block save` replaces a regular file or makes a new one; a device, a FIFO or a
+// link is never replaced by a file.
+void requireBlockTarget(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+    if (!std::filesystem::exists(status)) return;
+    if (std::filesystem::is_symlink(status)) throw HostError(file + " is a symbolic link; nothing was written (give the file it points to)");
+    if (!std::filesystem::is_regular_file(status)) throw HostError(file + " is not a regular file; nothing was written");
+}
+
+// A print stream starts with the printer's job escape (after an optional reset).
+bool looksLikePrintStream(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    std::string start(head, std::size_t(in.gcount()));
+    if (start.rfind("\x1b" "E", 0) == 0) start.erase(0, 2);
+    return start.rfind("\x1b%-12345X", 0) == 0;
+}
+
+void listQueues(bool json) {
+    vz::CupsSpooler spooler;
+    std::vector<vz::PrinterEntry> list = spooler.printers();
+    std::optional<vz::PrinterEntry> fallback = spooler.printerAt(-1);
+    if (json) {
+        std::printf("[");
+        for (std::size_t i = 0; i < list.size(); ++i)
+            std::printf("%s{\"index\": %zu, \"name\": %s, \"default\": %s}", i ? ", " : "", i,
+                        jsonString(list[i].deviceName).c_str(),
+                        fallback && fallback->deviceName == list[i].deviceName ? "true" : "false");
+        std::printf("]\n");
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        std::printf("%zu  %s%s\n", i, list[i].deviceName.c_str(),
+                    fallback && fallback->deviceName == list[i].deviceName ? "  (default)" : "");
+    if (list.empty()) std::printf("no print queues\n");
+}
+
 int previewStream(const std::string& streamFile, const std::string& pngFile, const riphost::PreviewOptions& options) {
     using namespace riphost;
     std::ifstream first(streamFile, std::ios::binary);
@@ -75,17 +146,25 @@ int previewStream(const std::string& streamFile, const std::string& pngFile, con
 int main(int argc, char** argv) {
     CLI::App app{"riphost - raster image processing host for the Vezezu DO driver"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "riphost " VZ_VERSION);
+    bool quiet = false;
+    app.add_flag("-q,--quiet", quiet, "no progress bar, no summary: only warnings and errors");
+    // The options above may also follow the command ("riphost print x --quiet").
+    app.fallthrough();
     std::string driverPath = riphost::defaultDriverPath().string();
     app.add_option("--driver", driverPath, "driver library to load")->capture_default_str();
     bool noGui = false;
     app.add_flag("--no-gui", noGui, "no windows: questions take their safe answer, texts go to standard error");
 
+    bool json = false;
     CLI::App* info = app.add_subcommand("info", "print the printer description");
+    info->add_flag("--json", json, "as one JSON object");
     std::string getCode, setCode, setValue;
     CLI::App* get = app.add_subcommand("get", "print one data type of the settings");
     get->add_option("CODE", getCode, "data type, by number or name")->required();
     get->footer(riphost::dataTypeHelp());
-    CLI::App* set = app.add_subcommand("set", "change one data type of the settings; it lasts to the next run");
+    CLI::App* set = app.add_subcommand("set", "change one data type of the settings; it lasts to the next run "
+                                              "(a profile is applied whole: ink set, resolution, ink limit, mapping)");
     set->add_option("CODE", setCode, "data type, by number or name")->required();
     set->add_option("VALUE", setValue, "new value")->required();
     set->footer(riphost::dataTypeHelp());
@@ -109,23 +188,34 @@ int main(int argc, char** argv) {
     riphost::PrintOptions print;
     std::string widthText, heightText, dpiText, inkSetText, screenText, dotText;
     CLI::App* printCommand = app.add_subcommand("print", "print a PNG, TIFF or JPEG picture");
-    printCommand->add_option("IMAGE", print.image, "picture to print")->required();
+    printCommand->add_option("IMAGE", print.image, "picture to print (- for standard input)")->required();
     printCommand->add_option("--width", widthText, "print width: 1320mm, 132cm, 52in (a plain number is mm)");
     printCommand->add_option("--height", heightText, "print height (without --width/--height: the picture's resolution)");
-    printCommand->add_option("--profile", print.profile, "profile file, or a name in the Profiles folder");
+    printCommand->add_option("--profile", print.profile,
+                             "profile file, or a name in the profile folders (\".icc\" may be left out); "
+                             "without it the closest profile for the settings");
     printCommand->add_option("--ink-set", inkSetText, "CMYK, CMYK_OrGr, CMYK_LCLM, CMYK_OrGr_LCLM, CMYK_LCLM_MCMM or 0..5");
     printCommand->add_option("--dpi", dpiText, "resolution: 720 or 720x360");
     printCommand->add_option("--passes", print.passes, "print passes")->check(CLI::Range(1, 64));
     printCommand->add_option("--screen", screenText, "diffusion, ordered, finedither, clustered, custom, multi or a mode number");
     printCommand->add_option("--dot", dotText, "dot style N, K4, K5, V1, V2, V3");
-    auto* outOption = printCommand->add_option("--out", print.outFile, "write the print stream to this file");
+    auto* outOption = printCommand->add_option("--out", print.outFile, "write the print stream to this file (- for standard output)");
     printCommand->add_option("--queue", print.queue, "send to this print queue (name or position)")->excludes(outOption);
-    printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    auto* cutOption = printCommand->add_option("--cut", print.cutFile, "SVG file of contours to cut after printing");
+    printCommand->add_option("--cut-layer", print.cutLayer, "cut only this layer or group (id or label) or stroke colour")->needs(cutOption);
+    std::string cutOffsetText;
+    printCommand->add_option("--cut-offset", cutOffsetText, "shift the cuts by X,Y on the media: 2mm,-1.5mm")->needs(cutOption);
+    printCommand->add_option("--intent", print.intent, "rendering intent: perceptual, saturation, relative or absolute")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int32_t>{{"perceptual", VZ_INTENT_PERCEPTUAL},
+            {"saturation", VZ_INTENT_SATURATION}, {"relative", VZ_INTENT_RELATIVE}, {"absolute", VZ_INTENT_ABSOLUTE}}));
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");
     spool->add_option("FILE", spoolFile, "print file (.prn)")->required()->check(CLI::ExistingFile);
+    bool force = false;
+    spool->add_flag("--force", force, "send it even when it does not start as a print stream");
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
+    queues->add_flag("--json", json, "as one JSON array");
 
     try {
         app.parse(argc, argv);
@@ -142,15 +232,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (*queues) {
-            vz::CupsSpooler spooler;
-            std::vector<vz::PrinterEntry> list = spooler.printers();
-            std::optional<vz::PrinterEntry> fallback = spooler.printerAt(-1);
-            for (std::size_t i = 0; i < list.size(); ++i)
-                std::printf("%zu  %s%s\n", i, list[i].deviceName.c_str(),
-                            fallback && fallback->deviceName == list[i].deviceName ? "  (default)" : "");
-            if (list.empty()) std::printf("no print queues\n");
+            listQueues(json);
             return 0;
         }
+        if (*blockSave) requireBlockTarget(saveFile);
+        if (*spool && !force && !looksLikePrintStream(spoolFile))
+            throw HostError(spoolFile + " does not start as a print stream; give --force to send it anyway");
         if (*printCommand) {
             auto length = [](const std::string& text, const char* what) {
                 std::optional<double> mm = riphost::parseLengthMm(text);
@@ -170,24 +257,42 @@ int main(int argc, char** argv) {
                 throw HostError("unknown screen \"" + screenText + "\"");
             if (!dotText.empty() && !(print.dotStyle = riphost::parseDotStyle(dotText)))
                 throw HostError("unknown dot style \"" + dotText + "\"");
+            if (!cutOffsetText.empty()) {
+                std::optional<riphost::Point> offset = riphost::parseCutOffset(cutOffsetText);
+                if (!offset) throw HostError("bad cut offset \"" + cutOffsetText + "\" (try 2mm,-1.5mm)");
+                print.cutOffsetXmm = offset->x, print.cutOffsetYmm = offset->y;
+            }
         }
+        print.quiet = quiet;
         if (noGui) ::setenv("VEZEZU_DO_HEADLESS", "1", 1);
         HostSession session(driverPath);
+        if (!session.storedBlockProblem().empty())
+            std::fprintf(stderr, "riphost: warning: %s\n", session.storedBlockProblem().c_str());
         if (*printCommand) return riphost::runPrint(session, print);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
-            if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1) throw HostError("the print file was not sent");
-            std::fprintf(stderr, "%s sent\n", spoolFile.c_str());
+            if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)
+                throw HostError(session.failure("the print file was not sent"));
+            if (!quiet) std::fprintf(stderr, "%s sent\n", spoolFile.c_str());
             return 0;
         }
         if (*info) {
-            printInfo(session);
+            printInfo(session, json);
         } else if (*get) {
             std::printf("%s\n", session.getDatatype(requireCode(getCode)).c_str());
         } else if (*set) {
             int32_t code = requireCode(setCode);
             if (!session.setDatatype(code, setValue))
                 throw HostError("the driver rejected \"" + setValue + "\" for data type " + setCode);
+            // Choosing a profile takes its settings with it, as a host's profile choice does.
+            if (code == VZ_DT_PROFILE && !setValue.empty()) {
+                if (session.driver().chooseData == nullptr || !session.driver().chooseData(VZ_CHOOSE_APPLY_PROFILE))
+                    throw HostError(session.failure("the profile cannot be used") + "; the settings are unchanged");
+                if (!quiet)
+                    std::fprintf(stderr, "profile %s: %s x %s dpi\n", session.getDatatype(VZ_DT_PROFILE).c_str(),
+                                 session.getDatatype(VZ_DT_RESOLUTION_X).c_str(),
+                                 session.getDatatype(VZ_DT_RESOLUTION_Y).c_str());
+            }
             session.keepSettingsBlock();
         } else if (*blockSave) {
             vz::writeFileAtomically(saveFile, session.settingsBlock());

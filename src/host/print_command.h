@@ -11,7 +11,7 @@ namespace riphost {
 // Exit codes.
 inline constexpr int kPrintOk = 0;
 inline constexpr int kPrintFailed = 1;
-inline constexpr int kPrintAborted = 130;
+inline constexpr int kPrintAborted = 130;  // also 128 + the signal: 130 Ctrl-C, 143 SIGTERM
 
 int runPrint(HostSession& session, const PrintOptions& options);
 

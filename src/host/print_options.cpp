@@ -1,6 +1,7 @@
 #include "host/print_options.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -40,8 +41,10 @@ std::optional<double> parseLengthMm(const std::string& text) {
         double mm;
     };
     constexpr Unit units[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}, {"\"", 25.4}, {"m", 1000}, {"", 1}};
+    std::string lower = text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (const Unit& u : units) {
-        if (text.size() < u.suffix.size() || text.compare(text.size() - u.suffix.size(), u.suffix.size(), u.suffix) != 0)
+        if (lower.size() < u.suffix.size() || lower.compare(lower.size() - u.suffix.size(), u.suffix.size(), u.suffix) != 0)
             continue;
         std::optional<double> v = number(std::string_view(text).substr(0, text.size() - u.suffix.size()));
         if (!v) continue;

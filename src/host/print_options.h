@@ -20,10 +20,14 @@ struct PrintOptions {
     std::string outFile;       // print to this file
     std::string queue;         // or to this queue (name or position)
     std::string cutFile;       // SVG contours to cut after printing
+    std::string cutLayer;      // only this layer, group or stroke colour of it (empty: all)
+    double cutOffsetXmm = 0, cutOffsetYmm = 0;  // the cuts shifted across and along the media
+    bool quiet = false;        // no progress bar and no summary
+    std::optional<int32_t> intent;  // rendering intent (VZ_INTENT_...)
 };
 
-// "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres; nullopt for
-// anything else or a length that is not positive.
+// "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres, the unit
+// in any case ("52IN"); nullopt for anything else or a length that is not positive.
 std::optional<double> parseLengthMm(const std::string& text);
 // "720" or "720x360".
 bool parseResolution(const std::string& text, int32_t& x, int32_t& y);

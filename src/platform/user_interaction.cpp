@@ -18,12 +18,45 @@ MessageAnswer safeAnswer(MessageButtons buttons) {
     return MessageAnswer::Cancel;
 }
 
+namespace {
+
+thread_local HeadlessErrorCapture* innermostCapture = nullptr;
+
+}  // namespace
+
+HeadlessErrorCapture::HeadlessErrorCapture() : outer_(innermostCapture) { innermostCapture = this; }
+
+HeadlessErrorCapture::~HeadlessErrorCapture() {
+    innermostCapture = outer_;
+    for (const std::string& line : lines_) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+HeadlessErrorCapture* HeadlessErrorCapture::current() { return innermostCapture; }
+
+std::string HeadlessErrorCapture::take() {
+    std::string joined;
+    for (const std::string& line : lines_) (joined += joined.empty() ? "" : "; ") += line;
+    lines_.clear();
+    return joined;
+}
+
 MessageAnswer HeadlessInteraction::messageBox(std::string_view text, std::string_view caption,
-                                              MessageButtons buttons, MessageIcon) {
+                                              MessageButtons buttons, MessageIcon icon) {
     std::string line;
     if (!caption.empty()) (line += caption) += ": ";
-    for (char c : text) line += c == '\r' ? ' ' : c;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    // "\r\r" between a message and its reason reads as one blank.
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (icon == MessageIcon::Error && HeadlessErrorCapture::current() != nullptr)
+        HeadlessErrorCapture::current()->keep(std::move(line));
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
     return safeAnswer(buttons);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vz {
 
@@ -41,9 +42,32 @@ public:
 // The answer that touches nothing: Abort, No or Cancel where offered, else OK.
 MessageAnswer safeAnswer(MessageButtons buttons);
 
+// While one lives on the calling thread, the headless error messages are kept
+// instead of printed: the call that fails hands them to its host as the reason,
+// so the person reads them once. What nobody takes is printed when it ends.
+class HeadlessErrorCapture {
+public:
+    HeadlessErrorCapture();
+    ~HeadlessErrorCapture();
+    HeadlessErrorCapture(const HeadlessErrorCapture&) = delete;
+    HeadlessErrorCapture& operator=(const HeadlessErrorCapture&) = delete;
+
+    // The kept lines joined by "; ", and none kept any more.
+    std::string take();
+    // The innermost capture of this thread, or null.
+    static HeadlessErrorCapture* current();
+    void keep(std::string line) { lines_.push_back(std::move(line)); }
+
+private:
+    HeadlessErrorCapture* outer_;
+    std::vector<std::string> lines_;
+};
+
 // No windows: every question takes its safe answer and its text goes to standard
-// error, so a job never waits for a person who is not there. Progress shows as
-// one updating line on standard error when that is a terminal.
+// error as one line (its '\r' breaks become blanks), so a job never waits for a
+// person who is not there; an error message is kept instead while a
+// HeadlessErrorCapture is open. Progress shows as one updating line on standard
+// error when that is a terminal.
 class HeadlessInteraction final : public UserInteraction {
 public:
     MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageButtons buttons,

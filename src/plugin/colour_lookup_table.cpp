@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "colour/colour_engine.h"
+#include "colour/device_lut.h"
 #include "colour/profile_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -28,6 +29,26 @@ bool newerThan(const std::filesystem::path& file, const std::filesystem::path& s
     auto sourceTime = std::filesystem::last_write_time(source, ec);
     return ec || fileTime >= sourceTime;
 }
+
+}  // namespace
+
+void requireSeparatingProfile(const std::string& path) {
+    if (!isFile(path)) throw ProfileUnusable("profile not found: " + path);
+    if (LooksLikeIccProfile(path))
+        throw ProfileUnusable(path + " is an ICC colour profile, not a printing profile of this driver");
+    const std::string table = ProfileDeviceLutPath(path);
+    if (table.empty())
+        throw ProfileUnusable(path + " has no device lookup table (no \"CIECAM97LUT\" in [Lookup Tables] and no " +
+                              std::filesystem::path(path).replace_extension(".LUT").filename().string() +
+                              " beside it)");
+    try {
+        DeviceLut::read(table);
+    } catch (const DeviceLutError& e) {
+        throw ProfileUnusable(std::string("the device lookup table of ") + path + " does not load: " + e.what());
+    }
+}
+
+namespace {
 
 void writeNode(uint8_t* table, int32_t planes, int32_t node, const InkValues& inks) {
     for (int32_t p = 0; p < planes; ++p)
@@ -72,7 +93,10 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
     uint8_t* table = data_.data();
     for (int32_t i = 0; i < kLookupGrid; ++i) {
         c.ui.setProgressPosition(100 * i / 64);
-        for (int32_t j = 0; j < kLookupGrid; ++j)
+        for (int32_t j = 0; j < kLookupGrid; ++j) {
+            // A line of 65 nodes takes well under a millisecond: the host's abort
+            // is seen at once.
+            if (c.switches.abortRequested.load(std::memory_order_relaxed)) throw JobAborted();
             for (int32_t k = 0; k < kLookupGrid; ++k) {
                 int32_t e = i * 4225 + j * 65 + k;
                 if (e % 4291 == 0) {
@@ -97,6 +121,7 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
                 }
                 writeNode(table, planes_, e, inks);
             }
+        }
     }
     c.ui.setProgressPosition(100);
     c.ui.closeProgress();
@@ -117,10 +142,14 @@ void ColourLookupTable::buildOrLoad(int32_t inputMode, int32_t planes, LookupTab
     DriverState& state = c.state;
     std::string profilePath = ResolveProfilePath(state.profileName(), c.hostFolder);
     GmaRecord gma = state.gma();
-    bool noProfile = c.switches.useDefaultSeparation || !isFile(profilePath) || gma.method == 2;
+    // Only a job that names no profile prints by the simple separation (with its
+    // warning); a named profile that cannot separate fails the job instead of
+    // printing blank or wrong.
+    bool noProfile = c.switches.useDefaultSeparation || profilePath.empty() || gma.method == 2;
     free();
     c.engine.blackGeneration() = state.blackGeneration();
     if (inputMode > 2) return;
+    if (!noProfile) requireSeparatingProfile(profilePath);
     if (noProfile && gma.method != 2)
         c.ui.messageBox("No Profile selected!\rYou will not obtain correct results.", "Warning", MessageButtons::Ok,
                         MessageIcon::Warning);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ class ColourEngine;
 inline constexpr int32_t kLookupGrid = 65;
 inline constexpr int32_t kLookupNodes = kLookupGrid * kLookupGrid * kLookupGrid;  // 274625
 
+// The job's profile exists but cannot separate colours (not a profile of ours,
+// no device lookup table, a table that does not load).
+class ProfileUnusable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The host asked to abort while the table was built.
+class JobAborted : public std::runtime_error {
+public:
+    JobAborted() : std::runtime_error("the job was aborted") {}
+};
+
 // Everything a build needs from the plug-in.
 struct LookupTableContext {
     ColourEngine& engine;
@@ -35,8 +49,9 @@ class ColourLookupTable {
 public:
     // Frees what a previous job built, then builds or loads the table for the input
     // mode (2 L*a*b*, above 2 no table: CMYK rows need none) with `planes` planes.
-    // Throws when the profile cannot be loaded; the profile is then reloaded
-    // without its device table and the table stays empty.
+    // Throws ProfileUnusable when the named profile cannot separate, JobAborted when
+    // the host aborts during the build, and whatever loading the profile throws; the
+    // profile is then reloaded without its device table and the table stays empty.
     void buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& context);
     void free();
 
@@ -58,6 +73,11 @@ private:
     bool fromCache_ = false;
     std::filesystem::path cacheFile_;
 };
+
+// Throws ProfileUnusable naming the file and the reason when the profile at
+// `path` cannot give a table its inks: missing, an ICC colour profile, no device
+// lookup table, or one that does not load.
+void requireSeparatingProfile(const std::string& path);
 
 // The 32-bit key of everything that decides the table: input mode, plane count,
 // the stored profile name, the gamut-mapping record and the black generation.

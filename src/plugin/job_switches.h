@@ -1,7 +1,8 @@
 // The switches of the settings dialog's developer menu: kept for the life of the
-// library, never saved.
+// library, never saved. Beside them the host's request to abort the job.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace vz {
@@ -13,6 +14,11 @@ struct JobSwitches {
     bool useDefaultSeparation = false;  // "Use Default Profile"
     bool disableGma = false;            // "Disable GMA"
     bool disableLutCache = false;       // "Disable Cached LUT"
+    // Set by the host (Plugin_CustomEvent VZ_EVENT_ABORT), also from a signal
+    // handler; the lookup-table build and the rows stop at the next look, and
+    // Finalize_PrintJob clears it for the next job.
+    std::atomic<bool> abortRequested{false};
 };
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler stores the abort request");
 
 }  // namespace vz

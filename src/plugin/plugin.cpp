@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include "colour/profile_paths.h"
 #include "platform/ini_file.h"
 #include "platform/short_string.h"
+#include "plugin/colour_lookup_table.h"
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
 #include "plugin/settings_persistence.h"
+#include "platform/folder_settings.h"
+#include "profiles/ink_set_names.h"
+#include "profiles/profile_settings.h"
+#include "vezezu_do/vezezu_do.h"
 
 namespace vz {
 
@@ -96,7 +102,75 @@ void Plugin::loadProfile() {
 
 void Plugin::freeProfile() { engine_.FreeProfile(); }
 
+ProfileLocations Plugin::profileLocations() const {
+    return ProfileLocations::from(services_.folders, FolderSettings(services_.store, services_.folders));
+}
+
+std::vector<std::filesystem::path> Plugin::profileFolders() const {
+    return ProfileSearchFolders(UserProfileFolder(), profileLocations().profileFolder, services_.folders.hostFolder);
+}
+
+void Plugin::applyNamedProfile() {
+    const std::string name = state_.profileName();
+    if (name.empty()) throw std::runtime_error("no profile is named");
+    const std::vector<std::filesystem::path> folders = profileFolders();
+    const std::string path = FindProfileFile(name, folders);
+    if (path.empty()) {
+        std::string where;
+        if (name.find('/') == std::string::npos)
+            for (const std::filesystem::path& f : folders) where += (where.empty() ? " (looked in " : ", ") + f.string();
+        throw std::runtime_error("profile not found: " + name + (where.empty() ? "" : where + ")"));
+    }
+    if (path.size() > kProfileNameMax) throw std::runtime_error("the profile's path is longer than 255 characters: " + path);
+    if (LooksLikeIccProfile(path))
+        throw std::runtime_error(path + " is an ICC colour profile, not a printing profile of this driver");
+    if (ReadProfileSearchInfo(path).profileCategory != "CLR")
+        throw std::runtime_error(path + " is not a printing profile of this driver (no \"Profile_Catagory=CLR\")");
+    requireSeparatingProfile(path);
+    // The default mapping is read first, so that a broken one changes nothing.
+    GmaRecord gma = state_.gma();
+    try {
+        ReadDefaultGma(path, services_.folders.hostFolder, gma);
+    } catch (const GmaSectionError& e) {
+        throw std::runtime_error(path + ": its default gamut mapping cannot be read: " + e.what());
+    }
+    BlackGenerationSettings working = state_.blackGeneration();
+    if (!ApplyProfile(state_, path, profileLocations(), working))
+        throw std::runtime_error("profile not found: " + path);
+    engine_.blackGeneration() = working;
+    state_.setGma(gma);
+}
+
+void Plugin::applyClosestProfile() {
+    BlackGenerationSettings working = state_.blackGeneration();
+    const std::vector<std::filesystem::path> folders = profileFolders();
+    const int32_t inkSet = state_.inkSet(), x = state_.resolutionX(), y = state_.resolutionY();
+    // Only a profile of the job's own ink set fits: another one would print its
+    // inks through the wrong planes.
+    FindAndApplyClosestProfile(state_, profileLocations(), folders, 1, working);
+    if (state_.profileName().empty()) {
+        std::string where;
+        for (const std::filesystem::path& f : folders) where += (where.empty() ? "" : ", ") + f.string();
+        throw std::runtime_error("no profile for ink set " + std::string(InkSetName(inkSet)) + " at " +
+                                 std::to_string(x) + " x " + std::to_string(y) + " dpi in " + where);
+    }
+    engine_.blackGeneration() = working;
+}
+
+std::string Plugin::profileCheck() const {
+    ProfileCheck check = CheckProfileAgainstSettings(state_, profileLocations());
+    return check.problem ? check.problemText : std::string();
+}
+
 bool Plugin::chooseData(int32_t code) {
+    if (code == VZ_CHOOSE_APPLY_PROFILE) {
+        applyNamedProfile();
+        return true;
+    }
+    if (code == VZ_CHOOSE_APPLY_CLOSEST_PROFILE) {
+        applyClosestProfile();
+        return true;
+    }
     if (code == 25) {
         // The profile's default gamut mapping, from its section "GAM_0".
         GmaRecord record = state_.gma();
@@ -147,6 +221,13 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
         case 21: {
             std::optional<int32_t> intent = parseInteger(value);
             if (!intent) return false;
+            // The records come from the settings' profile, whatever the engine
+            // held before.
+            try {
+                engine_.LoadProfile(state_.profileName(), false, 0.0);
+            } catch (const std::exception&) {
+                return false;
+            }
             GmaRecord record = state_.gma();
             engine_.SelectGmaForIntent(record, *intent);
             state_.setGma(record);
@@ -171,6 +252,7 @@ std::string Plugin::getDatatype(int32_t code) const {
         case 18: return std::to_string(state_.resolutionY());
         case 19: return shortestDecimal(state_.mediaWidth());
         case 20: return shortestDecimal(state_.mediaLength());
+        case VZ_DT_PROFILE_CHECK: return profileCheck();
         default: return {};
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "colour/colour_engine.h"
 #include "output/halftone_tables.h"
@@ -21,6 +22,7 @@
 #include "plugin/job_switches.h"
 #include "plugin/print_job.h"
 #include "plugin/status_window.h"
+#include "profiles/profile_file.h"
 
 namespace vz {
 
@@ -59,7 +61,8 @@ public:
     void loadProfile();
     void freeProfile();
     // The windows and records a host opens by number; false for a code that does
-    // nothing here.
+    // nothing here. Codes 26 and 27 (a profile applied whole, the closest profile
+    // applied) throw std::runtime_error with the reason when they cannot.
     bool chooseData(int32_t code);
 
     void setData(const uint8_t* block, int32_t count);
@@ -73,6 +76,16 @@ public:
 
     void setDefaults();
 
+    // The profile named by ProfileName (a bare name, with or without ".icc", is
+    // looked for in the profile folders) applied whole: its ink set, resolution,
+    // print mode, ink limit and black generation, and its default gamut mapping.
+    void applyNamedProfile();
+    // The closest profile of the profile folders for the current ink set and
+    // resolution, applied whole; throws when no profile of this ink set is there.
+    void applyClosestProfile();
+    // Empty when the settings suit the selected profile, else what contradicts it.
+    std::string profileCheck() const;
+
     // Prints a bitmap through the job calls with the gamut mapping switched on or
     // off for it; true when the job ended with an error.
     bool ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, bool applyGma,
@@ -83,6 +96,9 @@ public:
     int32_t spoolPrintJob(const std::string& file);
 
 private:
+    ProfileLocations profileLocations() const;
+    std::vector<std::filesystem::path> profileFolders() const;
+
     PluginServices services_;
     DriverState state_;
     JobStatus jobStatus_;

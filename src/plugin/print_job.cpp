@@ -48,6 +48,7 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
     } catch (...) {
     }
     engine_.reset();
+    failure_.clear();
     s.setJobName(jobName);
     s.setInputMode(inputMode);
     s.setSourceWidth(sourceWidth);
@@ -97,7 +98,11 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
 
         LookupTableContext context2 = lookupContext();
         table_.buildOrLoad(inputMode, s.lutPlanes(), context2);
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        return true;
     } catch (...) {
+        failure_ = "the job could not be prepared";
         return true;
     }
     return false;
@@ -106,6 +111,7 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
 int32_t PrintJob::openPrinter() {
     JobStatus& s = services_.status;
     TPrintEngine* engine = engine_.get();
+    failure_.clear();
     if (engine != nullptr && engine->OpenOutput(s.printerIndex(), s.jobName(), s.outputFile())) {
         statusWindow_.open({s.inkSet(), s.resolutionX(), s.resolutionY(), s.printWidth(), s.printHeight(),
                             previewWidth_, previewArea_, s.lutPlanes(), s.printerIndex(), s.outputFile()});
@@ -125,12 +131,17 @@ int32_t PrintJob::openPrinter() {
     int32_t code = services_.spooler.lastErrorCode();
     statusWindow_.forceRefresh();
     refreshStatus();
-    if (code != kQuietOpenError) {
-        std::string text = services_.spooler.lastErrorText();
-        if (engine == nullptr) text = "no print job is prepared";
-        if (text.empty()) text = "Error in FormatMessage: " + std::to_string(code);
+    std::string text = services_.spooler.lastErrorText();
+    if (engine == nullptr) text = "no print job is prepared";
+    if (text.empty()) text = "Error in FormatMessage: " + std::to_string(code);
+    if (s.outputFile().empty() && !services_.spooler.printerAt(s.printerIndex()))
+        failure_ = s.printerIndex() == -1 ? "there is no default print queue"
+                                          : "there is no print queue number " + std::to_string(s.printerIndex());
+    else
+        failure_ = "cannot open " + (s.outputFile().empty() ? "print queue " + std::to_string(s.printerIndex())
+                                                            : s.outputFile()) + ": " + text;
+    if (code != kQuietOpenError)
         services_.ui.messageBox("Cant Open Printer!\r\r" + text, "", MessageButtons::Ok, MessageIcon::Error);
-    }
     return 1;
 }
 
@@ -169,6 +180,12 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
             return false;
         }
         if (services_.switches.debugPrintMode == 2) return false;
+        if (services_.switches.abortRequested.load(std::memory_order_relaxed)) {
+            // The host asked to stop: the row is not printed and the job reads as
+            // ended, as after an abort in the status window.
+            s.setState(1);
+            return false;
+        }
         s.setCurrentRow(rowIndex);
         RowRecord& row = *engine.Row;
         engine.ClearRow();
@@ -249,6 +266,7 @@ void PrintJob::closePrinter() {
 }
 
 void PrintJob::finalize() {
+    services_.switches.abortRequested.store(false, std::memory_order_relaxed);
     table_.free();
     separator_.free();
     statusWindow_.close();

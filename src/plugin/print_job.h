@@ -73,6 +73,8 @@ public:
     void closePrinter();
     void finalize();
     int32_t status() const { return services_.status.state(); }
+    // Why the last prepare() or openPrinter() failed; empty after a success.
+    const std::string& failureReason() const { return failure_; }
 
     void insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L, int32_t a, int32_t b);
 
@@ -118,6 +120,7 @@ private:
     std::array<std::array<uint8_t, 256>, 8> inverseCurves_{};
     int32_t previewWidth_ = 0, previewArea_ = 0, lastPreviewRow_ = -1;
     PrintStatus statusWindow_;
+    std::string failure_;
 };
 
 }  // namespace vz

@@ -1,18 +1,28 @@
-// The gamut mapping a compiled profile carries as its default: "K Clip" towards
-// the printer's cusp at every hue, with the input primaries turned onto the
-// printer's own primaries, so saturated input colours print as saturated as the
-// inks allow instead of being pulled towards mid grey.
+// The gamut mappings a compiled profile carries, one per rendering intent, all
+// of this driver's perceptual method (3):
+//  - perceptual (the default, intent 0): the input white onto the paper, its
+//    black onto the printer's darkest neutral, greys neutral against the paper,
+//    the saturated colours moved to the printer's cusp lightness and compressed
+//    towards it; no hue turns, so every colour keeps its hue;
+//  - saturation (2): the same with a tenth more chroma and a lower knee;
+//  - relative colorimetric (1): the white onto the paper and nothing else; a
+//    colour out of reach prints as the nearest printable colour;
+//  - absolute colorimetric (6, proofing): no mapping at all.
 #pragma once
 
-#include "colour/colour_conversions.h"
-#include "colour/gamut_boundary.h"
+#include <vector>
+
 #include "colour/gma_record.h"
-#include "profiles/printer_model.h"
 
 namespace vz {
 
-// The record for a printer of `model` whose gamut is `printer`, for input in the
-// input RGB space of `models`.
-GmaRecord defaultGamutMapping(const PrinterModel& model, const ColourModels& models, const GamutBoundary& printer);
+// Rendering intent numbers the records carry (RI#), as data type 21 selects them.
+inline constexpr int kIntentPerceptual = 0;
+inline constexpr int kIntentRelative = 1;
+inline constexpr int kIntentSaturation = 2;
+inline constexpr int kIntentAbsolute = 6;
+
+// The four records, the perceptual one (the profile's default) first.
+std::vector<GmaRecord> intentGamutMappings();
 
 }  // namespace vz

@@ -22,6 +22,9 @@ namespace {
 
 // A node counts as printable when its separation lands this close.
 constexpr double kInGamutDeltaE = 0.5;
+// Lightness kept above the darkest neutral the model reaches: its darkest mixes
+// are its least certain, and greys should end on a black that prints neutral.
+constexpr double kNeutralBlackMargin = 1.5;
 
 std::string fixed(double v, int decimals) { return formatFixed(v, decimals); }
 
@@ -368,6 +371,14 @@ PrinterGamut buildPrinterGamut(const Separator& separator, const ColourModels& m
     }
 
     out.whiteJ = std::min(models.LabToJab(model.paper()).j, 100.0);
+    // The darkest neutral the printer prints, not the darkest of its colours
+    // (a deep purple on some inks): greys end there.
+    for (double l = 0.0; l < 50.0; l += 0.5) {
+        if (separator.solve(Lab{l, 0.0, 0.0}).deltaE > kInGamutDeltaE) continue;
+        Jab neutral = models.LabToJab(Lab{l + kNeutralBlackMargin, 0.0, 0.0});
+        if (std::isfinite(neutral.j)) out.blackJ = std::clamp(neutral.j, out.blackJ, out.whiteJ - 1.0);
+        break;
+    }
     for (int i = 0; i < GamutBoundary::kHueSectors; ++i) FillAlongElevation(out.boundary, i, out.blackJ, out.whiteJ);
     for (int j = 0; j < GamutBoundary::kElevationSectors; ++j) FillAlongHue(out.boundary, j);
     return out;
@@ -416,7 +427,12 @@ CompileReport compileProfile(const CompileOptions& options) {
     report.yuleNielsen = model->yuleNielsen();
 
     Separator separator(*model, SeparationSettings{report.inkLimit, 2.0, 1.0});
+    // The engine's L*a*b* model adopts the profile's media white when it loads
+    // the profile; the table is built with the same model.
     ColourModels models;
+    const Xyz paper = modelLabToXyz(model->paper());
+    models.setMediaWhite({paper.x / paper.y, 1.0, paper.z / paper.y});
+    models.ReinitModels();
     say("separating the lookup table");
     auto start = std::chrono::steady_clock::now();
     DeviceLutBuild table = buildDeviceLut(separator, models, options.step, [&](double f) {
@@ -450,11 +466,13 @@ CompileReport compileProfile(const CompileOptions& options) {
     Xyz black = modelLabToXyz(darkest->lab);
     profile.writeString("Lookup Tables", "CIECAM97LUT", report.lut.filename().string());
     WriteBoundary(gamut.boundary, gamut.blackJ, profile);
-    // A profile made by hand keeps its own gamut mapping.
+    // A profile made by hand keeps its own gamut mappings. The perceptual
+    // record is also the profile's default (GAM_0).
     if (!profile.sectionExists("GMA_0")) {
-        GmaRecord mapping = defaultGamutMapping(*model, models, gamut.boundary);
-        WriteGmaSection(mapping, "GMA_0", profile);
-        WriteGmaSection(mapping, "GAM_0", profile);
+        std::vector<GmaRecord> mappings = intentGamutMappings();
+        for (std::size_t n = 0; n < mappings.size(); ++n)
+            WriteGmaSection(mappings[n], "GMA_" + std::to_string(n), profile);
+        WriteGmaSection(mappings.front(), "GAM_0", profile);
     }
     profile.writeFixed("WhitePoint", "Xn", white.x, 6);
     profile.writeFixed("WhitePoint", "Yn", white.y, 6);

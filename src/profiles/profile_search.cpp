@@ -92,11 +92,16 @@ std::vector<std::string> ListProfileFiles(const std::filesystem::path& folder) {
 }
 
 ProfileMatch FindClosestProfile(const ProfileSearchInfo& wanted, const std::filesystem::path& folder) {
+    return FindClosestProfile(wanted, std::span<const std::filesystem::path>(&folder, 1));
+}
+
+ProfileMatch FindClosestProfile(const ProfileSearchInfo& wanted, std::span<const std::filesystem::path> folders) {
     ProfileMatch best;
-    for (const std::string& path : ListProfileFiles(folder)) {
-        int score = ScoreProfileMatch(wanted, ReadProfileSearchInfo(path));
-        if (best.path.empty() || score > best.score) best = {path, score};
-    }
+    for (const std::filesystem::path& folder : folders)
+        for (const std::string& path : ListProfileFiles(folder)) {
+            int score = ScoreProfileMatch(wanted, ReadProfileSearchInfo(path));
+            if (best.path.empty() || score > best.score) best = {path, score};
+        }
     return best;
 }
 

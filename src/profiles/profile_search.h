@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,8 @@ struct ProfileMatch {
 // score is returned beside the path so that callers can tell a real match from a
 // file of another printer family (-1).
 ProfileMatch FindClosestProfile(const ProfileSearchInfo& wanted, const std::filesystem::path& folder);
+// The same over several folders scanned one after another, so that on equal
+// scores a profile of an earlier folder wins.
+ProfileMatch FindClosestProfile(const ProfileSearchInfo& wanted, std::span<const std::filesystem::path> folders);
 
 }  // namespace vz

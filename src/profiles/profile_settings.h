@@ -8,9 +8,11 @@
 // applyPreset, called here at the point where a profile's mode takes effect.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -88,19 +90,22 @@ bool ApplyProfile(State& state, std::string_view name, const ProfileLocations& w
 ProfileSearchInfo WantedProfileInfo(std::string_view profileName, int32_t resolutionX, int32_t resolutionY,
                                     int32_t inkSet, const std::filesystem::path& hostFolder);
 
-// Finds the profile of the profile folder closest to the settings, applies it and
-// loads its default gamut-mapping record into the block's Gma. When nothing fits
-// (an empty folder, or only files of another kind or printer family, score -1)
-// the profile name is cleared and nothing else changes; the caller tells the user
-// from the empty name. A default record whose GMA value cannot be read leaves Gma
-// as it was. Returns the search's result.
+// Finds the profile closest to the settings in `folders` (scanned in order, ties
+// going to the earlier file), applies it and loads its default gamut-mapping
+// record into the block's Gma. When nothing fits (no profile at all, or the best
+// scores below `minimumScore`; -1 means only files of another kind or printer
+// family, 0 only profiles of another ink set) the profile name is cleared and
+// nothing else changes; the caller tells the user from the empty name. A default
+// record whose GMA value cannot be read leaves Gma as it was. Returns the search's
+// result.
 template <ProfileSettingsBlock State>
 ProfileMatch FindAndApplyClosestProfile(State& state, const ProfileLocations& where,
+                                        std::span<const std::filesystem::path> folders, int minimumScore,
                                         BlackGenerationSettings& working) {
     ProfileSearchInfo wanted =
         WantedProfileInfo(state.profileName(), state.resolutionX(), state.resolutionY(), state.inkSet(), where.hostFolder);
-    ProfileMatch match = FindClosestProfile(wanted, where.profileFolder);
-    if (match.path.empty() || match.score < 0) {
+    ProfileMatch match = FindClosestProfile(wanted, folders);
+    if (match.path.empty() || match.score < std::max(minimumScore, 0)) {
         state.setProfileName("");
         return match;
     }
@@ -114,6 +119,15 @@ ProfileMatch FindAndApplyClosestProfile(State& state, const ProfileLocations& wh
         // the profile's default record is broken; the one in use stays
     }
     return match;
+}
+
+// The same over the "ProfileDir" folder alone, taking any profile of this
+// printer family.
+template <ProfileSettingsBlock State>
+ProfileMatch FindAndApplyClosestProfile(State& state, const ProfileLocations& where,
+                                        BlackGenerationSettings& working) {
+    return FindAndApplyClosestProfile(state, where, std::span<const std::filesystem::path>(&where.profileFolder, 1), 0,
+                                      working);
 }
 
 // The outcome of checking the selected profile, as the settings dialog shows it.

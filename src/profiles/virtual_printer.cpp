@@ -37,9 +37,6 @@ constexpr double kD50[kBands] = {49.308, 56.513, 60.034, 57.818, 74.825, 87.247,
                                  98.857, 95.667, 98.19,  103.003, 99.133, 87.381, 91.604};
 
 constexpr double kSurfaceReflection = 0.008;
-constexpr double kYuleNielsen = 1.8;
-constexpr double kSaturationStart = 1.6;  // total ink, 1 per full ink
-constexpr double kSaturationRange = 1.4;
 
 // Weighting of reflectance to XYZ: D50 times the observer, each row scaled so a
 // perfect reflector gives the D50 white exactly.
@@ -79,16 +76,20 @@ std::array<double, kBands> densitySpectrum(double base, std::initializer_list<Ba
 }
 
 // The vinyl: flat, with a little optical brightener fluorescing in the blue.
-const std::array<double, kBands>& paperReflectance() {
-    static const std::array<double, kBands> paper = [] {
-        std::array<double, kBands> p{};
-        for (int i = 0; i < kBands; ++i) {
-            double l = wavelength(i), x = (l - 445.0) / 22.0;
-            p[i] = 0.87596 + 0.02374 * std::exp(-0.5 * x * x) - 0.01857 * (l - 550.0) / 150.0;
-        }
-        return p;
-    }();
-    return paper;
+std::array<double, kBands> vinylReflectance() {
+    std::array<double, kBands> p{};
+    for (int i = 0; i < kBands; ++i) {
+        double l = wavelength(i), x = (l - 445.0) / 22.0;
+        p[i] = 0.87596 + 0.02374 * std::exp(-0.5 * x * x) - 0.01857 * (l - 550.0) / 150.0;
+    }
+    return p;
+}
+
+// The alternate printer's banner: no brightener, a little warm.
+std::array<double, kBands> bannerReflectance() {
+    std::array<double, kBands> p{};
+    for (int i = 0; i < kBands; ++i) p[i] = 0.845 + 0.03 * (wavelength(i) - 550.0) / 150.0;
+    return p;
 }
 
 // Solid ink films, fitted to the solids listed in the header.
@@ -111,9 +112,9 @@ std::array<double, kBands> greenDensity() {
 
 constexpr double kLightInkConcentration = 1.0 / 3.0;
 
-double saturatedTotal(double total) {
-    if (total <= kSaturationStart) return total;
-    return kSaturationStart + kSaturationRange * (1.0 - std::exp(-(total - kSaturationStart) / kSaturationRange));
+double saturatedTotal(double total, double start, double range) {
+    if (total <= start) return total;
+    return start + range * (1.0 - std::exp(-(total - start) / range));
 }
 
 // sRGB transfer curve.
@@ -140,11 +141,29 @@ std::string_view virtualInkSetName(VirtualInkSet set) {
     return "CMYK";
 }
 
-VirtualPrinter::VirtualPrinter(VirtualInkSet set) : set_(set) {
+std::optional<VirtualPrinterVariant> virtualPrinterVariantFromName(std::string_view name) {
+    if (name == "standard") return VirtualPrinterVariant::Standard;
+    if (name == "alternate") return VirtualPrinterVariant::Alternate;
+    return std::nullopt;
+}
+
+VirtualPrinter::VirtualPrinter(VirtualInkSet set, VirtualPrinterVariant variant) : set_(set) {
+    paper_ = vinylReflectance();
     inks_[0] = {blackDensity(), 0.18};
     inks_[1] = {cyanDensity(), 0.14};
     inks_[2] = {magentaDensity(), 0.15};
     inks_[3] = {yellowDensity(), 0.12};
+    if (variant == VirtualPrinterVariant::Alternate) {
+        paper_ = bannerReflectance();
+        inks_[0] = {densitySpectrum(1.62, {{0.16, 440.0, 45.0}}), 0.22};
+        inks_[1] = {densitySpectrum(0.10, {{1.32, 605.0, 48.0}, {0.14, 420.0, 30.0}}), 0.20};
+        inks_[2] = {densitySpectrum(0.03, {{1.78, 540.0, 40.0}, {0.42, 430.0, 30.0}}), 0.21};
+        inks_[3] = {densitySpectrum(0.02, {{1.45, 448.0, 40.0}, {0.14, 500.0, 25.0}}), 0.18};
+        yuleNielsen_ = 2.3;
+        saturationStart_ = 1.3;
+        saturationRange_ = 1.1;
+        trapping_ = 0.10;
+    }
     switch (set) {
         case VirtualInkSet::Cmyk: planes_ = 4; break;
         case VirtualInkSet::CmykOrGr:
@@ -175,17 +194,21 @@ std::array<double, 31> VirtualPrinter::reflectance(const VirtualInkAmounts& amou
         total += a;
         coverage[i] = a + 4.0 * inks_[i].dotGain * a * (1.0 - a);
     }
-    double film = total > 0.0 ? saturatedTotal(total) / total : 1.0;
-    const std::array<double, kBands>& paper = paperReflectance();
+    if (trapping_ > 0.0) {
+        double nominal[6];
+        for (int i = 0; i < planes_; ++i) nominal[i] = amounts[i] / 255.0;
+        for (int i = 0; i < planes_; ++i) coverage[i] *= 1.0 - trapping_ * std::min(1.0, total - nominal[i]);
+    }
+    double film = total > 0.0 ? saturatedTotal(total, saturationStart_, saturationRange_) / total : 1.0;
     std::array<double, kBands> r{};
     for (int band = 0; band < kBands; ++band) {
-        double root = std::pow(paper[band], 1.0 / kYuleNielsen);
+        double root = std::pow(paper_[band], 1.0 / yuleNielsen_);
         for (int i = 0; i < planes_; ++i) {
             if (coverage[i] == 0.0) continue;
-            double solid = std::pow(10.0, -film * inks_[i].density[band] / kYuleNielsen);
+            double solid = std::pow(10.0, -film * inks_[i].density[band] / yuleNielsen_);
             root *= 1.0 - coverage[i] + coverage[i] * solid;
         }
-        r[band] = kSurfaceReflection + (1.0 - kSurfaceReflection) * std::pow(root, kYuleNielsen);
+        r[band] = kSurfaceReflection + (1.0 - kSurfaceReflection) * std::pow(root, yuleNielsen_);
     }
     return r;
 }

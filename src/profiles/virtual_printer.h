@@ -36,6 +36,13 @@
 // and the light inks are cyan and magenta at a third of the concentration
 // (a third of the density), with a lower dot gain.
 //
+// A second printer stands beside it so colour work is never tuned to one device:
+// the "alternate" printer prints other solids (a duller cyan with some blue
+// absorption, a redder magenta, a greener yellow, a warm black) on an unbrightened,
+// slightly warm banner, with more dot gain (0.18 .. 0.22), a Yule-Nielsen n of
+// 2.3, ink saturating from 130 % on, and trapping: an ink printed over others
+// covers up to 10 % less of the area.
+//
 // Optional measurement noise: a seeded, platform-independent Gaussian error
 // whose root-mean-square size is sigma in Delta E*ab (sigma / sqrt 3 per axis).
 #pragma once
@@ -70,9 +77,15 @@ using VirtualInkAmounts = std::array<uint8_t, kVirtualMaxPlanes>;
 
 inline const Xyz kD50White{0.9642, 1.0, 0.8249};
 
+enum class VirtualPrinterVariant {
+    Standard,   // the printer the sample profiles are made on
+    Alternate,  // the second printer of the header
+};
+std::optional<VirtualPrinterVariant> virtualPrinterVariantFromName(std::string_view name);
+
 class VirtualPrinter {
 public:
-    explicit VirtualPrinter(VirtualInkSet set);
+    explicit VirtualPrinter(VirtualInkSet set, VirtualPrinterVariant variant = VirtualPrinterVariant::Standard);
 
     VirtualInkSet inkSet() const { return set_; }
     // 4 or 6: the planes this ink set prints. Amounts in the other planes are
@@ -99,6 +112,10 @@ private:
     VirtualInkSet set_;
     int planes_ = 4;
     std::array<Ink, 6> inks_{};
+    std::array<double, 31> paper_{};
+    double yuleNielsen_ = 1.8;
+    double saturationStart_ = 1.6, saturationRange_ = 1.4;
+    double trapping_ = 0.0;  // area an ink loses over a full film of other inks
 };
 
 // A seeded source of measurement error, the same sequence for the same seed on

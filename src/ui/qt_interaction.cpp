@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ui/progress_window.h"
 
@@ -27,6 +29,25 @@ GuiState& guiState() {
 bool headlessRequested() {
     const char* value = std::getenv("VEZEZU_DO_HEADLESS");
     return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+bool setInEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0;
+}
+
+// What Qt says while it looks for its platform is held back: on a machine
+// without a display it is only the noise of the failed attempts.
+struct HeldMessage {
+    QtMsgType type;
+    QString text;
+};
+std::vector<HeldMessage>& heldMessages() {
+    static std::vector<HeldMessage> held;
+    return held;
+}
+void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    heldMessages().push_back({type, text});
 }
 
 QString qtText(std::string_view text) { return QString::fromUtf8(lineBreaks(text).c_str()); }
@@ -49,6 +70,7 @@ std::string lineBreaks(std::string_view text) {
 
 bool startQtGui() {
     if (headlessRequested()) return false;
+    if (guiState() == GuiState::Headless && QCoreApplication::instance() == nullptr) return false;
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // The host's own application (or ours from an earlier call). A host
         // running a plain core or GUI application cannot carry widgets.
@@ -62,6 +84,11 @@ bool startQtGui() {
     // "offscreen" (as the tests set) keeps windows on it.
     const QByteArray requested = qgetenv("QT_QPA_PLATFORM");
     const bool explicitOffscreen = requested == "offscreen";
+    // Without any display to talk to, Qt is not started at all.
+    if (requested.isEmpty() && !setInEnvironment("DISPLAY") && !setInEnvironment("WAYLAND_DISPLAY")) {
+        guiState() = GuiState::Headless;
+        return false;
+    }
     static std::string platform =
         explicitOffscreen ? std::string("offscreen")
                           : (requested.isEmpty() ? std::string("xcb") : requested.toStdString()) + ";offscreen";
@@ -70,8 +97,16 @@ bool startQtGui() {
     static int argc = 3;
     // Kept for the life of the process: hosts unload the library late or never,
     // and a QApplication destroyed while Qt's own statics go away crashes.
+    QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     static QApplication* app = new QApplication(argc, argv);
+    qInstallMessageHandler(previous);
     const bool fellBack = QGuiApplication::platformName() == QLatin1String("offscreen") && !explicitOffscreen;
+    if (!fellBack)
+        for (const HeldMessage& m : heldMessages()) {
+            if (previous != nullptr) previous(m.type, QMessageLogContext(), m.text);
+            else std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+        }
+    heldMessages().clear();
     guiState() = fellBack ? GuiState::Headless : GuiState::Shown;
     (void)app;
     return !fellBack;

@@ -160,6 +160,47 @@ TEST_F(EngineFixture, RenderingIntentsPickTheirSection) {
     EXPECT_EQ(r.desc, "Default");
 }
 
+// The L*a*b* model takes the profile's media white when the profile loads, so
+// a job converts the same whether or not a soft proof re-initialised the
+// models before it.
+TEST_F(EngineFixture, TheMediaWhiteEntersTheModelsAtLoad) {
+    std::filesystem::path profile = writeProfile("[WhitePoint]\nXn=0.80\nYn=0.85\nZn=0.66\n");
+    engine.LoadProfile(profile.string(), true, 0);
+    Xyz expected{0.80 / 0.85, 1.0, 0.66 / 0.85};
+    Xyz w2 = JabToXyz(engine.models().labModel(), {100.0, 0.0, 0.0});
+    // The model's white carries its 1 % flare; the default white is far off.
+    EXPECT_NEAR(w2.x / w2.y, expected.x, 0.005);
+    EXPECT_NEAR(w2.z / w2.y, expected.z, 0.01);
+    int32_t first[6], again[6];
+    engine.ConvertColour(60, 20, -30, true, first[0], first[1], first[2], first[3], first[4], first[5]);
+    engine.models().ReinitModels();
+    engine.ConvertColour(60, 20, -30, true, again[0], again[1], again[2], again[3], again[4], again[5]);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(first[k], again[k]) << k;
+    // The paper as the mapping sees it: the white's measured colour in the working space.
+    EXPECT_NEAR(engine.mapper().paper.j, engine.models().LabToJab(XyzToLab({0.80, 0.85, 0.66}, ColourModels::kD50)).j, 1e-9);
+}
+
+// L*a*b* pictures follow the intent: relative colorimetric prints L* 100 as the
+// paper, absolute colorimetric prints the paper's own colour as the paper.
+TEST_F(EngineFixture, LabInputFollowsTheIntent) {
+    std::filesystem::path profile = writeProfile(
+        "[WhitePoint]\nXn=0.80\nYn=0.85\nZn=0.66\n"
+        "[GMA_0]\nRI#=1\nM#=3\nGMA=0,1,0,0.5,1,0,0\n[GMA_1]\nRI#=6\nM#=3\nGMA=0,1,0,0.5,0,0,0\n");
+    engine.LoadProfile(profile.string(), true, 0);
+    auto inks = [&](int intent, Lab lab) {
+        GmaRecord r;
+        engine.SelectGmaForIntent(r, intent);
+        engine.SetWorkingGma(r);
+        std::array<int32_t, 6> v;
+        engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true, v[0], v[1], v[2], v[3], v[4], v[5]);
+        return v;
+    };
+    const Lab paper = XyzToLab({0.80, 0.85, 0.66}, ColourModels::kD50);
+    const Lab paperRounded{std::round(paper.l), std::round(paper.a), std::round(paper.b)};
+    EXPECT_EQ(inks(1, {100, 0, 0}), inks(6, paperRounded));
+    EXPECT_NE(inks(6, {100, 0, 0}), inks(6, paperRounded));
+}
+
 TEST_F(EngineFixture, ABrokenBoundaryLeavesNoProfile) {
     // A boundary block whose first number is 21 instead of 20.
     std::vector<uint8_t> block(16, 0);

@@ -192,6 +192,64 @@ TEST(GamutMapping, KClipLeavesNeutralsAndClipsTowardsTheCusp) {
     EXPECT_EQ(bc, 0);
 }
 
+// A paper darker than J 99 puts K Clip's old focal point (J 99) outside the
+// printer's gamut: its distance to the boundary came back near 0 and dark
+// saturated colours printed beside the white. They stay dark now.
+TEST(GamutMapping, KClipLowBranchKeepsDarkColoursAwayFromTheWhite) {
+    GamutMapper m = twoSpheres(1);  // printer gamut J 30 .. 70
+    m.SetPaper({70.0, 0.0, 0.0});
+    for (auto& hue : m.record.hues) hue.params[1] = -0.6, hue.params[2] = 0.2;  // cusp C 20, J 60
+    for (double j0 : {32.0, 40.0, 48.0}) {
+        double j = j0, ac = 0, bc = 45;  // below the line from black to the cusp
+        m.MapColour(j, ac, bc);
+        EXPECT_LT(j, 62.0) << j0;
+        EXPECT_GT(std::hypot(ac, bc), 5.0) << j0;
+    }
+}
+
+// Method 3 on a printer gamut of J 20 .. 90 (paper J 90, a little blue) and a
+// larger source: the tone maps the source's black and white onto the
+// printer's, greys lean onto the paper, in-gamut colours keep their hue
+// however strong the record's turn, and the primaries turn.
+TEST(GamutMapping, PerceptualMethodMapsToneKeepsHuesAndLeansGreysOntoThePaper) {
+    GamutMapper m;
+    m.jd = ResetBoundary(m.destination, 30.0) + 0.0;  // J 20 .. 80 about J 50
+    ResetBoundary(m.source, 50.0);
+    m.jb = 0.0;
+    m.record.method = 3;
+    m.record.global = {0.0, 1.0, 0.0, 0.5, 1.0, 1.0};
+    for (auto& hue : m.record.hues) hue.params[0] = 0.6, hue.params[1] = 1.0;  // a 30 degree turn
+    m.SetPaper({90.0, 0.0, -2.0});
+
+    struct Grey {
+        double j, expectedJ;
+    };
+    for (Grey g : {Grey{0, 20}, Grey{50, 55}, Grey{100, 90}}) {
+        double j = g.j, ac = 0, bc = 0;
+        m.MapColour(j, ac, bc);
+        EXPECT_NEAR(j, g.expectedJ, 1e-9) << g.j;
+        EXPECT_NEAR(ac, 0.0, 1e-9);
+        EXPECT_NEAR(bc, -2.0 * g.expectedJ / 90.0, 1e-9) << g.j;
+    }
+    // A colour of a fifth of the source's chroma turns by under a degree.
+    double j = 50, ac = 10, bc = 0;
+    m.MapColour(j, ac, bc);
+    EXPECT_LT(std::fabs(std::atan2(bc + 2.0 * j / 90.0, ac)) * 180 / kPi, 1.0);
+    // The source's most saturated colours take the whole turn.
+    j = 50, ac = 50, bc = 0;
+    m.MapColour(j, ac, bc);
+    EXPECT_NEAR(std::atan2(bc + 2.0 * j / 90.0, ac) * 180 / kPi, 30.0, 1.5);
+
+    // Absolute colorimetric: nothing moves.
+    m.record.global = {0.0, 1.0, 0.0, 0.5, 0.0, 0.0};
+    for (auto& hue : m.record.hues) hue.params[0] = 0, hue.params[1] = 0;
+    j = 37, ac = 12, bc = -5;
+    m.MapColour(j, ac, bc);
+    EXPECT_NEAR(j, 37, 1e-9);
+    EXPECT_NEAR(ac, 12, 1e-9);
+    EXPECT_NEAR(bc, -5, 1e-9);
+}
+
 TEST(GamutMapping, KClipCompressesEveryRegionIntoTheDestinationExtent) {
     // Colours all around the hue plane, from every region of the cusp lines: the
     // result is finite and no farther out than the source was.

@@ -48,6 +48,9 @@ int main(int argc, char **argv) {
     char config[] = "/tmp/vz-foreign-XXXXXX";
     if (mkdtemp(config) == NULL) return 2;
     setenv("XDG_CONFIG_HOME", config, 1);
+    setenv("XDG_CACHE_HOME", config, 1);
+    setenv("XDG_DATA_HOME", config, 1);
+    setenv("VEZEZU_DO_HEADLESS", "1", 1);
 
     void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (lib == NULL) {
@@ -65,6 +68,10 @@ int main(int argc, char **argv) {
     VzGetGmaDescFn getGmaDesc = (VzGetGmaDescFn)resolve(lib, "Get_GMA_Desc");
     VzForceInkColorFn forceInkColor = (VzForceInkColorFn)resolve(lib, "Force_InkColor");
     VzPluginCustomEventFn customEvent = (VzPluginCustomEventFn)resolve(lib, "Plugin_CustomEvent");
+    VzChoosePluginDataFn chooseData = (VzChoosePluginDataFn)resolve(lib, "Choose_Plugin_Data");
+    VzPreparePrintJobFn prepare = (VzPreparePrintJobFn)resolve(lib, "Prepare_PrintJob");
+    VzFinalizePrintJobFn finalizeJob = (VzFinalizePrintJobFn)resolve(lib, "Finalize_PrintJob");
+    VzLastErrorFn lastError = (VzLastErrorFn)resolve(lib, "VzLastError");
 
     uint8_t value[256];
     shortString(value, "0");
@@ -156,6 +163,36 @@ int main(int argc, char **argv) {
     CHECK(desc[0] == 19 && memcmp(desc + 1, "Not implimented yet", 19) == 0);
     CHECK(forceInkColor(1, 2, 3, 4, 5, 6) == 0);
     CHECK(customEvent(7, 8) == 0);
+
+    /* Profiles by name: applied whole, or refused with the reason the host can read. */
+    CHECK(strcmp(lastError(), "") == 0);
+    shortString(value, "No_Such_Profile");
+    CHECK(setDatatype(VZ_DT_PROFILE, value));
+    CHECK(chooseData(VZ_CHOOSE_APPLY_PROFILE) == 0);
+    CHECK(strstr(lastError(), "profile not found: No_Such_Profile") != NULL);
+    shortString(value, "VEZEZU_SOL_CMYK_OrGr_NORMAL");
+    CHECK(setDatatype(VZ_DT_PROFILE, value));
+    CHECK(chooseData(VZ_CHOOSE_APPLY_PROFILE) == 1);
+    CHECK(strcmp(lastError(), "") == 0);
+    getData(now);
+    CHECK(readI32(now + VZ_DS_INK_SET) == 1 && readI32(now + VZ_DS_RESOLUTION_X) == 720);
+    getDatatype(VZ_DT_PROFILE_CHECK, value);
+    CHECK(value[0] == 0);
+    shortString(value, "");
+    CHECK(setDatatype(VZ_DT_PROFILE, value));
+    CHECK(chooseData(VZ_CHOOSE_APPLY_CLOSEST_PROFILE) == 1);
+    getDatatype(VZ_DT_PROFILE, value);
+    CHECK(value[0] > 0 && strstr((const char *)value + 1, "VEZEZU_SOL_CMYK_OrGr_NORMAL.icc") != NULL);
+
+    /* A job whose profile cannot separate fails, and says why. */
+    shortString(value, "/nonexistent/Vinyl.icc");
+    CHECK(setDatatype(VZ_DT_PROFILE, value));
+    shortString(value, "job");
+    CHECK(prepare(10, 10, 20, 20, VZ_INPUT_RGB, value));
+    CHECK(strstr(lastError(), "profile not found: /nonexistent/Vinyl.icc") != NULL);
+    finalizeJob();
+    CHECK(customEvent(VZ_EVENT_ABORT, 0) == 0);
+    finalizeJob();
 
     shortString(value, "0");
     setDatatype(23, value);

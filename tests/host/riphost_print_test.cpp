@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "host/device_stream_reader.h"
+#include "host/stream_preview.h"
+#include "support/cups_queue.h"
 #include "support/run_command.h"
 
 namespace vz {
@@ -51,13 +53,13 @@ TEST_F(RiphostPrint, APictureToAFileAndToAQueueGiveTheSameBytes) {
     const char* server = std::getenv("CUPS_SERVER");
     const char* queueOut = std::getenv("VZ_CUPS_OUT");
     if (server == nullptr || queueOut == nullptr) GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
+    test::CupsQueueLock queue(queueOut);
     std::filesystem::remove(queueOut);
     r = run({"print", picture, "--width", "60mm", "--queue", "test"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(std::filesystem::exists(queueOut)) << "the job did not arrive";
-    EXPECT_EQ(test::readFileBytes(queueOut), test::readFileBytes(file));
+    std::vector<uint8_t> arrived = test::awaitQueueOutput(queueOut);
+    ASSERT_FALSE(arrived.empty()) << "the job did not arrive";
+    EXPECT_EQ(arrived, test::readFileBytes(file));
 }
 
 TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
@@ -66,26 +68,39 @@ TEST_F(RiphostPrint, SpoolSendsAPrintFileUnchanged) {
         GTEST_SKIP() << "no private CUPS scheduler (scripts/test.sh starts one)";
     std::vector<uint8_t> bytes(3 << 20);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + (i >> 12));
+    const std::string start = "\x1b" "E\x1b%-12345X";  // how a print stream begins
+    std::copy(start.begin(), start.end(), bytes.begin());
     test::writeFileBytes(dir / "stored.prn", bytes);
+    test::CupsQueueLock queue(queueOut);
     std::filesystem::remove(queueOut);
     ASSERT_EQ(run({"set", "printer-index", "-1"}).exitCode, 0);
     test::CommandResult r = run({"spool", (dir / "stored.prn").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (int i = 0; i < 100 && !std::filesystem::exists(queueOut); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(test::readFileBytes(queueOut), bytes);
+    EXPECT_EQ(test::awaitQueueOutput(queueOut), bytes);
     EXPECT_EQ(run({"spool", (dir / "missing.prn").string()}).exitCode, 2);
+
+    // Anything else goes only when asked for.
+    std::vector<uint8_t> text{'p', 'l', 'a', 'i', 'n'};
+    test::writeFileBytes(dir / "text.prn", text);
+    std::filesystem::remove(queueOut);
+    EXPECT_EQ(run({"spool", (dir / "text.prn").string()}).exitCode, 1);
+    r = run({"spool", (dir / "text.prn").string(), "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(test::awaitQueueOutput(queueOut), text);
 }
 
 TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
     std::string file = (dir / "long.prn").string();
+    // A first small print builds the lookup table, so that the signal comes in the rows.
+    ASSERT_EQ(run({"print", picture, "--width", "10mm", "--out", (dir / "small.prn").string()}).exitCode, 0);
     test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [](pid_t pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         ::kill(pid, SIGINT);
     });
     EXPECT_EQ(r.exitCode, 130) << r.err;
     EXPECT_NE(r.err.find("printing aborted after row"), std::string::npos) << r.err;
-    riphost::StreamSummary s = read(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    riphost::StreamSummary s = read(file + ".partial");
     EXPECT_TRUE(s.footer);
     EXPECT_GT(s.rows, 0);
     EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);
@@ -99,7 +114,7 @@ TEST_F(RiphostPrint, FailuresAreOneClearLine) {
         const char* message;
     } cases[] = {
         {{"print", bad, "--out", (dir / "x.prn").string()}, "is not a PNG, TIFF or JPEG picture"},
-        {{"print", picture, "--out", "/dev/full"}, "the output could not be written"},
+        {{"print", picture, "--out", "/dev/full"}, "the output could not be written to /dev/full"},
         {{"print", picture, "--queue", "no-such-queue"}, "unknown print queue \"no-such-queue\""},
         {{"print", picture, "--width", "2m", "--out", (dir / "x.prn").string()}, "the media is 1320 mm"},
         {{"print", picture, "--width", "wide"}, "bad width \"wide\""},
@@ -113,16 +128,74 @@ TEST_F(RiphostPrint, FailuresAreOneClearLine) {
     }
 }
 
-TEST_F(RiphostPrint, CutContoursFollowTheRowsAndThePreviewDrawsThem) {
-    std::ofstream(dir / "cut.svg") << "<svg width=\"60mm\" height=\"40mm\" viewBox=\"0 0 60 40\">"
-                                      "<rect x=\"5\" y=\"5\" width=\"50\" height=\"30\"/></svg>";
-    std::string file = (dir / "cut.prn").string();
-    test::CommandResult r = run({"print", picture, "--width", "60mm", "--cut", (dir / "cut.svg").string(), "--out", file});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(read(file).cutMoves, 5);
-    r = run({"preview", file, "-o", (dir / "cut.png").string(), "--width", "300"});
+TEST_F(RiphostPrint, CutsFollowThePrintedSizeAndThePreviewDrawsThem) {
+    // A 60 x 40 mm drawing of a 50 x 30 mm frame, 5 mm in from the picture's corner.
+    std::ofstream(dir / "cut.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" "
+                                      "viewBox=\"0 0 60 40\"><rect x=\"5\" y=\"5\" width=\"50\" height=\"30\"/></svg>";
+    struct Case {
+        std::vector<std::string> options;
+        int32_t left, top, right, bottom;  // plotter units of 0.025 mm
+    } cases[] = {
+        {{"--width", "60mm"}, 200, 200, 2200, 1400},
+        {{"--width", "120mm"}, 400, 400, 4400, 2800},  // the cuts grow with the picture
+        {{"--width", "12cm", "--cut-offset=2mm,-1mm"}, 480, 360, 4480, 2760},
+    };
+    for (const Case& c : cases) {
+        std::string file = (dir / "cut.prn").string();
+        std::vector<std::string> args = {"print", picture, "--cut", (dir / "cut.svg").string(), "--out", file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        test::CommandResult r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        riphost::CutCollector cuts;
+        std::ifstream in(file, std::ios::binary);
+        riphost::readDeviceStream(in, cuts);
+        const std::vector<riphost::CutMove> expected = {{false, c.left, c.top},
+                                                        {true, c.right, c.top},
+                                                        {true, c.right, c.bottom},
+                                                        {true, c.left, c.bottom},
+                                                        {true, c.left, c.top}};
+        ASSERT_EQ(cuts.moves.size(), expected.size()) << c.options[1];
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(cuts.moves[i].penDown, expected[i].penDown) << c.options[1] << " move " << i;
+            EXPECT_EQ(cuts.moves[i].x, expected[i].x) << c.options[1] << " move " << i;
+            EXPECT_EQ(cuts.moves[i].y, expected[i].y) << c.options[1] << " move " << i;
+        }
+    }
+    test::CommandResult r = run({"preview", (dir / "cut.prn").string(), "-o", (dir / "cut.png").string(), "--width", "300"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("5 cut moves"), std::string::npos) << r.out;
+}
+
+TEST_F(RiphostPrint, CutProblemsStopThePrintBeforeItStarts) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"40mm\" viewBox=\"0 0 60 40\">";
+    std::ofstream(dir / "wide.svg") << svg << "<rect x=\"50\" y=\"5\" width=\"20\" height=\"10\"/></svg>";
+    std::ofstream(dir / "art.svg") << svg << "<g id=\"Artwork\"><rect width=\"5\" height=\"5\"/></g></svg>";
+    std::ofstream(dir / "broken.svg") << svg << "<g></svg>";
+    const std::string out = (dir / "x.prn").string();
+    auto print = [&](const std::string& cut, std::vector<std::string> more) {
+        std::vector<std::string> args = {"print", picture, "--width", "60mm", "--out", out};
+        if (!cut.empty()) args.insert(args.end(), {"--cut", (dir / cut).string()});
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {print("wide.svg", {}), 1, "wide.svg: the cut contours reach 10.0 mm past the print's right edge"},
+        {print("wide.svg", {"--cut-offset", "0,0"}), 1, "reach 10.0 mm past the print's right edge"},
+        {print("art.svg", {"--cut-layer", "CutContour"}), 1, "there is no cut layer \"CutContour\""},
+        {print("art.svg", {"--cut-offset", "2mm"}), 1, "bad cut offset \"2mm\""},
+        {print("broken.svg", {}), 1, "broken.svg: not well-formed XML"},
+        {print("", {"--cut-layer", "CutContour"}), 2, "--cut-layer requires --cut"},
+    };
+    for (const Case& c : cases) {
+        test::CommandResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.message;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "support/cups_queue.h"
 #include "support/temp_folder.h"
 
 namespace vz {
@@ -226,6 +227,7 @@ TEST(PrintEngineOutput, CupsJobArrivesIdenticalToTheFileOutput) {
     printJob(spooler, -1, (folder / "job.prn").string());
     const std::vector<uint8_t> expected = test::readFileBytes(folder / "job.prn");
 
+    test::CupsQueueLock queue(out);
     std::error_code ec;
     std::filesystem::remove(out, ec);
     printJob(spooler, -1, "");

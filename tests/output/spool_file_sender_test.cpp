@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/recording_spooler.h"
+#include "support/cups_queue.h"
 #include "support/temp_folder.h"
 #include "ui/scripted_interaction.h"
 
@@ -196,12 +197,13 @@ TEST(SpoolFileSenderCups, FiftyMegabytesArriveByteIdentical) {
     const std::filesystem::path path = folder.path() / "big.prn";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  std::streamsize(bytes.size()));
+    test::CupsQueueLock queue(out);
     CupsSpooler spooler;
     ScriptedInteraction ui;
     SpoolFileSender sender(spooler, ui);
     ASSERT_TRUE(sender.run(path.string(), -1)) << (ui.messages.empty() ? "" : ui.messages[0].text);
     EXPECT_TRUE(ui.messages.empty());
-    // the backend renames the finished file into place; other suites print to the same queue
+    // the backend renames the finished file into place
     bool same = false;
     for (int i = 0; i < 1200 && !same; ++i) {
         std::error_code ec;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <fstream>
 
 #include "colour/device_lut.h"
@@ -104,6 +105,7 @@ TEST_F(PrintJobFixture, WriteFailuresAreReportedPerRow) {
     EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "x"));
     EXPECT_EQ(job().openPrinter(), 1);
     EXPECT_NE(ui.messages.back().find("Cant Open Printer!\r\r"), std::string::npos);
+    EXPECT_NE(job().failureReason().find("cannot open " + out), std::string::npos) << job().failureReason();
 }
 
 TEST_F(PrintJobFixture, LookupTablesAreCachedByWhatDecidesThem) {
@@ -153,6 +155,7 @@ TEST_F(PrintJobFixture, ACachedTableOlderThanItsProfileIsBuiltAgain) {
     std::filesystem::create_directories(dir / "host" / "Profiles");
     std::filesystem::path profile = dir / "host" / "Profiles" / "Vinyl.icc";
     std::ofstream(profile) << "[Profile Info]\n";
+    DeviceLut().write(dir / "host" / "Profiles" / "Vinyl.LUT");
     plugin->state().setProfileName(profile.string());
     EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "a"));
     std::filesystem::path file = job().lookupTable().cacheFile();
@@ -161,6 +164,78 @@ TEST_F(PrintJobFixture, ACachedTableOlderThanItsProfileIsBuiltAgain) {
     std::filesystem::last_write_time(profile, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
     EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "c"));
     EXPECT_FALSE(job().lookupTable().loadedFromCache());
+}
+
+TEST_F(PrintJobFixture, AProfileThatCannotSeparateFailsTheJobNamingTheFile) {
+    const std::filesystem::path folder = dir / "host" / "Profiles";
+    std::filesystem::create_directories(folder);
+    std::vector<uint8_t> icc(128, 0);
+    std::memcpy(&icc[36], "acsp", 4);
+    test::writeFileBytes(folder / "Bought.icc", icc);
+    std::ofstream(folder / "NoTable.icc") << "[Search Info]\nProfile_Catagory=CLR\n";
+    std::ofstream(folder / "Short.icc") << "[Lookup Tables]\nCIECAM97LUT=Short.LUT\n";
+    test::writeFileBytes(folder / "Short.LUT", std::vector<uint8_t>(1000, 0));
+    std::ofstream(folder / "Marked.icc") << "[Search Info]\n";
+    const DeviceLut zero;
+    std::vector<uint8_t> wrongMark(zero.bytes().begin(), zero.bytes().end());
+    writeI32(wrongMark.data(), 9);
+    test::writeFileBytes(folder / "Marked.LUT", wrongMark);
+    const struct {
+        const char* profile;
+        const char* reason;
+    } cases[] = {
+        {"Missing.icc", "profile not found"},
+        {"Bought.icc", "is an ICC colour profile"},
+        {"NoTable.icc", "has no device lookup table"},
+        {"Short.icc", "does not load"},
+        {"Marked.icc", "format mark 9"},
+    };
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        plugin->state().setProfileName((folder / c.profile).string());
+        EXPECT_TRUE(job().prepare(4, 4, 8, 4, 1, c.profile)) << c.profile;
+        EXPECT_NE(job().failureReason().find((folder / c.profile).string()), std::string::npos) << job().failureReason();
+        EXPECT_NE(job().failureReason().find(c.reason), std::string::npos) << job().failureReason();
+        EXPECT_TRUE(ui.messages.empty()) << c.profile << ": no warning, the job fails";
+        EXPECT_FALSE(job().lookupTable().built());
+        job().finalize();
+    }
+    // Only a job that names no profile prints by the simple separation, with the warning.
+    plugin->state().setProfileName("");
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "none"));
+    EXPECT_TRUE(job().failureReason().empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"No Profile selected!\rYou will not obtain correct results."});
+}
+
+TEST_F(PrintJobFixture, AnAbortStopsTheTableBuildAndTheRows) {
+    const std::filesystem::path profile = dir / "host" / "Profiles" / "Vinyl.icc";
+    std::filesystem::create_directories(profile.parent_path());
+    std::ofstream(profile) << "[Search Info]\n";
+    DeviceLut().write(dir / "host" / "Profiles" / "Vinyl.LUT");
+    plugin->state().setProfileName(profile.string());
+    plugin->switches().abortRequested = true;
+    EXPECT_TRUE(job().prepare(4, 4, 8, 4, 1, "aborted"));
+    EXPECT_EQ(job().failureReason(), "the job was aborted");
+    EXPECT_EQ(cachedTables(), 0);  // a table half built is never cached
+    job().finalize();
+    EXPECT_FALSE(plugin->switches().abortRequested);
+
+    ASSERT_FALSE(job().prepare(4, 4, 8, 4, 1, "rows"));
+    ASSERT_EQ(job().openPrinter(), 0);
+    job().startDoc("rows");
+    job().startPage(1);
+    std::vector<uint8_t> grey(4, 128);
+    job().printRow(grey.data(), grey.data(), grey.data(), grey.data(), 4, -1);
+    EXPECT_FALSE(job().printRow(grey.data(), grey.data(), grey.data(), grey.data(), 4, 0));
+    plugin->switches().abortRequested = true;
+    EXPECT_FALSE(job().printRow(grey.data(), grey.data(), grey.data(), grey.data(), 4, 1));
+    EXPECT_EQ(job().status(), 1);  // the host's loop stops here
+    EXPECT_EQ(plugin->jobStatus().currentRow(), 0);
+    job().endPage();
+    job().endDoc();
+    job().closePrinter();
+    EXPECT_EQ(countOf(stream(), "@PJL RESET"), 1);  // the stream still ends with its footer
+    job().finalize();
 }
 
 TEST_F(PrintJobFixture, RowsAreSeparatedThroughTheTableAndTheControlByte) {

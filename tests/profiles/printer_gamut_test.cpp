@@ -49,8 +49,10 @@ TEST(PrinterGamut, HoldsTheSolidsAndTheLightTints) {
         for (int j = 0; j < GamutBoundary::kElevationSectors; ++j)
             ASSERT_TRUE(gamut.boundary.cell(i, j).filled()) << i << "," << j;
     EXPECT_NEAR(gamut.whiteJ, models.LabToJab(model.paper()).j, 1e-9);
+    // The black is a neutral the printer prints, no darker than its darkest mix.
     ModelInks full{1.0, 1.0, 1.0, 1.0};
-    EXPECT_LE(gamut.blackJ, models.LabToJab(model.predict(separator.limitInk(full))).j + 1e-9);
+    EXPECT_GE(gamut.blackJ, models.LabToJab(model.predict(separator.limitInk(full))).j - 1e-9);
+    EXPECT_LE(separator.solve(models.JabToLab({gamut.blackJ, 0.0, 0.0})).deltaE, 0.5);
 
     // Planes: 0 black, 1 cyan, 2 magenta, 3 yellow.
     struct Colour {

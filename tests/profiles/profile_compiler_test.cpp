@@ -134,10 +134,14 @@ TEST(ProfileCompiler, CompiledProfilePrintsThroughTheEngine) {
         EXPECT_LT(deltaE2000(got, wanted), 4.0) << wanted.l << " " << wanted.a << " " << wanted.b;
     }
 
-    // The default gamut mapping the profile carries ("K Clip" to the printer's
-    // cusps, the primaries turned onto the printer's) prints saturated RGB
-    // colours near the printer's own solids, not pulled towards grey.
-    EXPECT_EQ(ini.readInteger("GMA_0", "M#", -1), 1);
+    // The default gamut mapping the profile carries (the perceptual method, the
+    // primaries turned onto the printer's) prints saturated RGB colours near the
+    // printer's own solids, not pulled towards grey. The other intents' records
+    // come with it.
+    EXPECT_EQ(ini.readInteger("GMA_0", "M#", -1), 3);
+    EXPECT_EQ(ini.readInteger("GMA_1", "RI#", -1), 2);
+    EXPECT_EQ(ini.readInteger("GMA_2", "RI#", -1), 1);
+    EXPECT_EQ(ini.readInteger("GMA_3", "RI#", -1), 6);
     EXPECT_EQ(ini.readString("GAM_0", "GMA", ""), ini.readString("GMA_0", "GMA", "x"));
     engine.LoadProfile(profile.string(), true, 0.0);
     struct Case {

@@ -296,3 +296,37 @@ TEST(CheckProfileAgainstSettings, ReadsTheSelectedProfile) {
 
 }  // namespace
 }  // namespace vz
+
+namespace vz {
+namespace {
+
+TEST(FindProfileFile, ANameIsLookedForInEachFolderWithOrWithoutItsExtension) {
+    TempFolder dir;
+    const std::filesystem::path first = dir.path() / "first", second = dir.path() / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    writeText(first / "A.icc", "");
+    writeText(second / "A.icc", "");
+    writeText(second / "B.icc", "");
+    writeText(second / "C", "");
+    std::filesystem::create_directory(second / "D.icc");
+    const std::vector<std::filesystem::path> folders{first, second};
+    const struct {
+        std::string name;
+        std::filesystem::path found;
+    } cases[] = {
+        {"A", first / "A.icc"},    {"A.icc", first / "A.icc"}, {"B", second / "B.icc"},
+        {"C", second / "C"},       {"D", ""},                  {"E", ""},
+        {"", ""},                  {(second / "A").string(), second / "A.icc"},
+        {(dir.path() / "A").string(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindProfileFile(c.name, folders), c.found.string()) << c.name;
+
+    // Each folder once, in order, however it is spelled.
+    EXPECT_EQ(ProfileSearchFolders(first, dir.path() / "host" / "Profiles" / ".", dir.path() / "host"),
+              (std::vector<std::filesystem::path>{first, dir.path() / "host" / "Profiles" / "."}));
+    EXPECT_EQ(ProfileSearchFolders("", second, dir.path()), (std::vector<std::filesystem::path>{second, dir.path() / "Profiles"}));
+}
+
+}  // namespace
+}  // namespace vz

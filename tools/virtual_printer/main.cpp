@@ -10,7 +10,8 @@
 // "SWATCHES" section holds them; OUT gets the same form back (the profile with
 // only its swatches changed). Without OUT, or with "-", the lines go to
 // standard output. --lab takes decimal amounts 0..255 in plane order (black,
-// cyan, magenta, yellow, then the ink set's extra inks).
+// cyan, magenta, yellow, then the ink set's extra inks). --printer alternate
+// prints on the second virtual printer, which colour work is checked on too.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +34,9 @@ namespace {
 using namespace vz;
 
 constexpr const char* kUsage =
-    "usage: vz-virtual-printer --ink-set CMYK|CMYK_OrGr|CMYK_LCLM [--noise SIGMA] [--seed N]\n"
-    "                          [--cgats FILE] (IN | --builtin) [OUT]\n"
-    "       vz-virtual-printer --ink-set SET --lab K,C,M,Y[,E1,E2]\n";
+    "usage: vz-virtual-printer --ink-set CMYK|CMYK_OrGr|CMYK_LCLM [--printer standard|alternate]\n"
+    "                          [--noise SIGMA] [--seed N] [--cgats FILE] (IN | --builtin) [OUT]\n"
+    "       vz-virtual-printer --ink-set SET [--printer P] --lab K,C,M,Y[,E1,E2]\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -43,6 +44,7 @@ struct UsageError : std::runtime_error {
 
 struct Options {
     std::optional<VirtualInkSet> inkSet;
+    VirtualPrinterVariant variant = VirtualPrinterVariant::Standard;
     double noise = 0.0;
     uint64_t seed = 1;
     std::string cgats;
@@ -71,6 +73,11 @@ Options parseArguments(int argc, char** argv) {
             std::string name = value(i);
             o.inkSet = virtualInkSetFromName(name);
             if (!o.inkSet) throw UsageError("unknown ink set " + name + " (CMYK, CMYK_OrGr or CMYK_LCLM)");
+        } else if (a == "--printer") {
+            std::string name = value(i);
+            auto variant = virtualPrinterVariantFromName(name);
+            if (!variant) throw UsageError("unknown printer " + name + " (standard or alternate)");
+            o.variant = *variant;
         } else if (a == "--noise") {
             o.noise = parseNumber<double>(value(i), "noise");
             if (!(o.noise >= 0.0 && o.noise < 100.0)) throw UsageError("noise must be 0 .. 100 Delta E");
@@ -145,7 +152,7 @@ int printLab(const VirtualPrinter& printer, const std::string& list) {
 
 int run(int argc, char** argv) {
     Options o = parseArguments(argc, argv);
-    VirtualPrinter printer(*o.inkSet);
+    VirtualPrinter printer(*o.inkSet, o.variant);
     if (!o.lab.empty()) {
         if (!o.files.empty() || o.builtin) throw UsageError("--lab takes no files");
         return printLab(printer, o.lab);

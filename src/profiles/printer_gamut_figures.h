@@ -1,0 +1,72 @@
+// What a user sees of a job's RGB lookup table on a printer: every node's inks
+// printed on a printer model and judged as a print is judged by eye: holes
+// (nodes far from their neighbours), lightness reversals and jumps on the ramps
+// from white to the primaries and from the primaries to black, grey balance
+// against the paper, the tone of mid grey, the hue and colour of in-gamut
+// colours, and how much of the printer's chroma the primaries reach.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "colour/cie_lab.h"
+#include "colour/rgb_space.h"
+
+namespace vz {
+
+// Ink amounts in plane order K C M Y ink5 ink6: 0 no ink, 255 full.
+using NodeInks = std::array<uint8_t, 6>;
+// The colour a printer prints for the amounts (CIE L*a*b*, D50).
+using PrintedColour = std::function<Lab(const NodeInks&)>;
+// The inks the job prints for RGB colours that need not be nodes.
+using RgbSeparation = std::function<std::vector<NodeInks>(std::span<const Rgb>)>;
+
+inline constexpr int kFigureGrid = 65;  // node (i, j, k) is RGB (min(4i, 255), min(4j, 255), min(4k, 255))
+
+// The printer's largest chroma at every hue, from dense two-ink mixes of its
+// coloured inks (planes 1 .. inks-1), 1 degree apart.
+class PrinterHueChroma {
+public:
+    PrinterHueChroma(const PrintedColour& print, int inks);
+    double at(double hueDegrees) const;
+
+private:
+    std::array<double, 360> chroma_{};
+};
+
+struct PrintQualityFigures {
+    int holesOver10 = 0;   // nodes farther than 10 Delta E 2000 from their six neighbours' mean
+    int holesOver5 = 0;
+    int reversals = 0;     // steps on the 13 ramps that get lighter (> 0.2 L*) as the input darkens
+    double largestReversal = 0;  // L*
+    std::vector<std::string> reversalPlaces;  // "ramp node: +dL*", every reversal
+    double largestStep = 0;  // Delta E 2000 between neighbouring ramp nodes
+    std::string largestStepRamp;
+    double greyMax = 0, greyMean = 0;  // Delta E 2000 of the grey ramp from neutral, relative to the paper
+    double grey128 = 0;                // L* of RGB 128 grey
+    double circleDeltaE = 0, circleHue = 0, circleHueMax = 0, circleL = 0;  // L* 60 C* 20 circle
+    std::array<double, 6> primaries{};  // R Y G C B M: chroma over the printer's chroma at the printed hue
+    double primariesMean = 0, primariesMin = 0;
+};
+
+// `nodes` is the table, 65^3 nodes in (i, j, k) order.
+PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const RgbSeparation& separate,
+                                        const PrintedColour& print, const PrinterHueChroma& printer);
+
+// Lines for a report; `name` heads them.
+std::string formatPrintQuality(const std::string& name, const PrintQualityFigures& f);
+
+// The requested colours of the circle: L* 60, C* 20 every 10 degrees as input RGB
+// (BT.709 primaries, gamma 2.2, D65; Bradford from D50), and the L*a*b* (D50) of
+// each RGB value as rounded.
+struct CircleRequest {
+    Rgb rgb;
+    Lab lab;
+};
+std::vector<CircleRequest> circleRequests();
+
+}  // namespace vz

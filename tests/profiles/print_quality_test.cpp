@@ -1,0 +1,85 @@
+// The sample profile's whole RGB table, separated the way a job builds it (the
+// profile's default mapping, the reset black generation, the node separation
+// with its inversion and ink curves), printed on both virtual printers: no
+// holes, ramps in order without jumps, mid grey at a sensible lightness, the
+// in-gamut circle keeping its hue, the primaries near the printer's chroma.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "colour/colour_engine.h"
+#include "platform/ini_file.h"
+#include "profiles/printer_gamut_figures.h"
+#include "profiles/virtual_printer.h"
+
+namespace vz {
+namespace {
+
+NodeInks separate(ColourEngine& engine, int r, int g, int b) {
+    int32_t K, C, M, Y, e5, e6;
+    engine.ConvertColour(r, g, b, false, K, C, M, Y, e5, e6);
+    engine.GenerateBlack(C, M, Y, K);
+    engine.LimitTotalInk(C, M, Y, K, e5, e6);
+    for (int32_t* v : {&K, &C, &M, &Y, &e5, &e6}) *v = 255 - *v;
+    int32_t spare1 = 255, spare2 = 255;
+    engine.ApplyInkCurves(C, M, Y, K, e5, e6, spare1, spare2);
+    return {uint8_t(255 - K), uint8_t(255 - C), uint8_t(255 - M), uint8_t(255 - Y), uint8_t(255 - e5), uint8_t(255 - e6)};
+}
+
+TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
+    const char* build = std::getenv("VZ_BUILD_DIR");
+    if (!build) GTEST_SKIP() << "VZ_BUILD_DIR is not set (run the suite through ctest)";
+    struct Case {
+        std::filesystem::path profile;
+        VirtualPrinterVariant printer;
+    };
+    const Case cases[] = {
+        {std::filesystem::path(build) / "bin" / "Profiles" / "VEZEZU_SOL_CMYK_NORMAL.icc", VirtualPrinterVariant::Standard},
+        {std::filesystem::path(build) / "alternate-printer" / "ALTERNATE_CMYK.icc", VirtualPrinterVariant::Alternate},
+    };
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(c.profile)) GTEST_SKIP() << "the sample profiles are not built (target sample_profiles)";
+        SCOPED_TRACE(c.profile.string());
+        ColourEngine engine(c.profile.parent_path());
+        engine.LoadProfile(c.profile.string(), true, 0.0);
+        GmaRecord record;
+        engine.mapper().ReadGmaSection(record, "GAM_0", IniFile(c.profile));
+        ASSERT_EQ(record.method, 3);
+        engine.SetWorkingGma(record);
+        engine.ResetBlackGeneration();
+
+        std::vector<NodeInks> nodes(std::size_t(kFigureGrid) * kFigureGrid * kFigureGrid);
+        for (int i = 0; i < kFigureGrid; ++i)
+            for (int j = 0; j < kFigureGrid; ++j)
+                for (int k = 0; k < kFigureGrid; ++k)
+                    nodes[std::size_t(i) * 4225 + std::size_t(j) * 65 + std::size_t(k)] =
+                        separate(engine, std::min(4 * i, 255), std::min(4 * j, 255), std::min(4 * k, 255));
+        RgbSeparation rgb = [&](std::span<const Rgb> colours) {
+            std::vector<NodeInks> out;
+            for (const Rgb& x : colours) out.push_back(separate(engine, x.r, x.g, x.b));
+            return out;
+        };
+        VirtualPrinter printer(VirtualInkSet::Cmyk, c.printer);
+        PrintedColour print = [&](const NodeInks& x) {
+            VirtualInkAmounts a{};
+            std::copy(x.begin(), x.end(), a.begin());
+            return printer.measure(a);
+        };
+        PrintQualityFigures f = measurePrintQuality(nodes, rgb, print, PrinterHueChroma(print, 4));
+
+        EXPECT_EQ(f.holesOver10, 0);
+        EXPECT_LE(f.holesOver5, 50);
+        EXPECT_LE(f.largestStep, 4.0) << f.largestStepRamp;
+        // The faulty mapping lightened blue -> black by 10 L* and more.
+        EXPECT_LT(f.largestReversal, 4.0);
+        EXPECT_GE(f.grey128, 48.0);
+        EXPECT_LE(f.grey128, 60.0);
+        EXPECT_LE(f.circleHue, 5.0);
+        EXPECT_LE(f.circleDeltaE, 2.5);
+        EXPECT_GE(f.primariesMean, 0.9);
+    }
+}
+
+}  // namespace
+}  // namespace vz
