@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "cups/job_options.h"
@@ -95,21 +96,18 @@ JobSettings readJobSettings(const JobChoices& choices, const std::filesystem::pa
     return s;
 }
 
-void applyJobSettings(riphost::HostSession& session, const JobSettings& s, LastErrorFn lastError) {
+void applyJobSettings(riphost::HostSession& session, const JobSettings& s) {
     const riphost::DriverExports& d = session.driver();
+    if (d.chooseData == nullptr) throw OptionError("the driver cannot choose profiles");
+    const bool appliesWhole = d.lastError != nullptr;
     if (!s.profile.empty()) {
         setOrFail(session, VZ_DT_PROFILE, s.profile.string(), "profile");
-        // A driver that reports its reasons applies a profile whole; an older one
-        // takes the profile's default mapping only.
-        if (lastError != nullptr && d.chooseData) {
-            if (!d.chooseData(VZ_CHOOSE_APPLY_PROFILE)) {
-                std::string why = lastError();
-                throw OptionError("the profile " + s.profile.filename().string() + " cannot be applied" +
-                                  (why.empty() ? std::string() : ": " + why));
-            }
-        } else if (d.chooseData && !d.chooseData(VZ_CHOOSE_DEFAULT_GMA)) {
-            throw OptionError("the gamut mapping of " + s.profile.filename().string() + " cannot be read");
-        }
+        if (appliesWhole ? !d.chooseData(VZ_CHOOSE_APPLY_PROFILE) : !d.chooseData(VZ_CHOOSE_DEFAULT_GMA))
+            throw OptionError(session.failure("the profile " + s.profile.filename().string() + " cannot be used"));
+    } else if (appliesWhole && session.getDatatype(VZ_DT_PROFILE).empty() &&
+               !d.chooseData(VZ_CHOOSE_APPLY_CLOSEST_PROFILE)) {
+        std::fprintf(stderr, "WARNING: %s; printing without colour correction\n",
+                     session.failure("no profile fits the settings").c_str());
     }
     if (s.inkSet) session.setBlockInt32(VZ_DS_INK_SET, *s.inkSet);
     if (s.passes) session.setBlockInt32(VZ_DS_PASSES, *s.passes);
@@ -126,6 +124,11 @@ void applyJobSettings(riphost::HostSession& session, const JobSettings& s, LastE
         if (s.roll) block[kRollMediaOffset] = *s.roll ? 1 : 0;
         if (s.narrowCarriage) block[kNarrowCarriageOffset] = *s.narrowCarriage ? 1 : 0;
         if (!session.offerSettingsBlock(block)) throw OptionError("the driver refused the media settings");
+    }
+    if (std::string problem = session.getDatatype(VZ_DT_PROFILE_CHECK); !problem.empty()) {
+        if (problem.rfind("Profile is designed for a different Ink Set", 0) == 0)
+            throw OptionError(problem + " (leave InkSet at Profile, or choose the ink set's profile)");
+        std::fprintf(stderr, "WARNING: %s\n", problem.c_str());
     }
 }
 

@@ -40,12 +40,14 @@ struct JobSettings {
 // `profileFolder` (a profile is named without a folder, with or without ".icc").
 JobSettings readJobSettings(const JobChoices& choices, const std::filesystem::path& profileFolder);
 
-// The job's settings into the driver, in the order riphost gives them: the profile
-// applied whole, then the choices that differ from it. `lastError` is the driver's
-// VzLastError, or null for a driver without it. Throws OptionError when the driver
-// refuses one.
-using LastErrorFn = const char* (*)();
-void applyJobSettings(riphost::HostSession& session, const JobSettings& settings, LastErrorFn lastError);
+// The job's settings into the driver as riphost print gives them: the profile
+// applied whole (without one, and none in the settings, the closest profile), then
+// the choices that differ from it. A driver without VzLastError cannot apply a
+// profile whole: it takes the profile's default mapping only. Throws OptionError
+// when the driver refuses a setting, or when the ink set is not the profile's (its
+// inks would print through the wrong planes); any other contradiction of the
+// profile is a WARNING line.
+void applyJobSettings(riphost::HostSession& session, const JobSettings& settings);
 
 // The settings one page needs: its resolution and, for sheets, the sheet's size.
 void applyPageSettings(riphost::HostSession& session, const JobSettings& settings, int32_t resolutionX,

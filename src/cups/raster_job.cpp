@@ -31,11 +31,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string reason(const RasterJob& job, const std::string& what) {
-    std::string why = job.lastError ? job.lastError() : "";
-    return why.empty() ? what : what + ": " + why;
-}
-
 // The layout of a page the filter prints, or a PageError saying why not.
 struct PageLayout {
     int32_t width, height;
@@ -152,17 +147,17 @@ PageEnd printPage(cups_raster_t* raster, const cups_page_header2_t& header, int 
     // Prepare: the driver gets the raster's own size, so it prints every dot as CUPS made it.
     if (d.preparePrintJob(page.width, page.height, page.width, page.height, VZ_INPUT_RGB, name)) {
         d.finalizePrintJob();
-        throw PageError(reason(job, "the driver could not prepare the page"));
+        throw PageError(job.session.failure("the driver could not prepare the page"));
     }
     if (d.openPrinter() != 0) {
         d.finalizePrintJob();
-        throw PageError(reason(job, "the driver could not open its output"));
+        throw PageError(job.session.failure("the driver could not open its output"));
     }
 
     PageEnd end = PageEnd::Printed;
     int32_t printed = 0;
     if (d.startDoc(name)) {
-        std::fprintf(stderr, "ERROR: %s\n", reason(job, "the stream's header could not be written").c_str());
+        std::fprintf(stderr, "ERROR: %s\n", job.session.failure("the stream's header could not be written").c_str());
         end = PageEnd::Failed;
     } else {
         d.startPage(pageNumber);
@@ -198,7 +193,7 @@ PageEnd printPage(cups_raster_t* raster, const cups_page_header2_t& header, int 
                            page.width, 0, -1);
                 if (d.printRow(channels.channel(0), channels.channel(1), channels.channel(2), channels.channel(3),
                                page.width, 0, printed)) {
-                    std::fprintf(stderr, "ERROR: %s\n", reason(job, "the stream could not be written").c_str());
+                    std::fprintf(stderr, "ERROR: %s\n", job.session.failure("the stream could not be written").c_str());
                     end = PageEnd::Failed;
                     break;
                 }

@@ -15,7 +15,6 @@ namespace vzcups {
 struct RasterJob {
     riphost::HostSession& session;
     const JobSettings& settings;
-    LastErrorFn lastError;  // null when the driver has none
     std::string title;
     const OutputPipe& output;  // where the driver writes
     const volatile std::sig_atomic_t& cancelled;

@@ -7,7 +7,6 @@
 //
 // CUPS runs it as an unprivileged user whose home is not its own: the driver's
 // settings and cache go to a folder in the CUPS cache folder instead.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "cups/output_pipe.h"
 #include "cups/raster_job.h"
 #include "host/driver_library.h"
+#include "host/host_session.h"
 #include "platform/folders.h"
 
 namespace {
@@ -58,15 +58,6 @@ void useCupsFolders() {
     ::setenv("XDG_DATA_HOME", (base / "data").c_str(), 1);
 }
 
-vzcups::LastErrorFn findLastError(const std::filesystem::path& driver) {
-    // The library is loaded already; this only finds its handle.
-    void* handle = ::dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) return nullptr;
-    auto fn = reinterpret_cast<vzcups::LastErrorFn>(::dlsym(handle, "VzLastError"));
-    ::dlclose(handle);
-    return fn;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,14 +89,10 @@ int main(int argc, char** argv) {
         const char* ppd = std::getenv("PPD");
         vzcups::JobSettings settings =
             vzcups::readJobSettings(vzcups::JobChoices(argv[5], ppd ? ppd : ""), folders.hostFolder / "Profiles");
-        const std::filesystem::path driverPath = riphost::defaultDriverPath();
-        riphost::HostSession session(driverPath);
-        vzcups::LastErrorFn lastError = findLastError(driverPath);
-        vzcups::applyJobSettings(session, settings, lastError);
-        if (std::string check = session.getDatatype(VZ_DT_PROFILE_CHECK); !check.empty())
-            std::fprintf(stderr, "WARNING: %s\n", check.c_str());
+        riphost::HostSession session(riphost::defaultDriverPath());
+        vzcups::applyJobSettings(session, settings);
         vzcups::OutputPipe output;
-        result = vzcups::printRaster(input, {session, settings, lastError, argv[3], output, cancelled});
+        result = vzcups::printRaster(input, {session, settings, argv[3], output, cancelled});
         if (int error = output.finish(); error != 0 && result == vzcups::kFilterOk) {
             std::fprintf(stderr, "ERROR: the device stream could not be written: %s\n", std::strerror(error));
             result = vzcups::kFilterFailed;

@@ -175,7 +175,10 @@ TEST_F(CupsQueue, ACancelledJobLeavesAStreamWithItsFooter) {
     test::CommandResult r = test::runProgram("cancel", {job}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     waitFor(job);
-    std::vector<uint8_t> stream = test::readFileBytes(out);
+    // CUPS calls the job cancelled at once; the filter ends its stream after that.
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 300 && !test::endsWithFooter(stream = test::readFileBytes(out)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(test::endsWithFooter(stream)) << stream.size() << " bytes\n" << errorLog();
     std::string summary = previewLine();
     EXPECT_NE(summary.find("complete"), std::string::npos) << summary;
