@@ -49,12 +49,17 @@ Folders Folders::forProgramFolder(const std::filesystem::path& programFolder) {
     }
     std::filesystem::path cache = fromEnvironment("XDG_CACHE_HOME", ".cache");
     f.cacheFolder = cache.empty() ? f.hostFolder / "Cache" : cache / "Kestrawyn";
-    std::filesystem::path data = fromEnvironment("XDG_DATA_HOME", ".local/share");
-    f.userDataFolder = data.empty() ? f.hostFolder : data / "vezezu-do";
+    std::filesystem::path data = vz::userDataFolder();
+    f.userDataFolder = data.empty() ? f.hostFolder : data;
     std::error_code ec;
     f.systemTemp = std::filesystem::temp_directory_path(ec);
     if (ec) f.systemTemp = "/tmp";
     return f;
+}
+
+std::filesystem::path userDataFolder() {
+    std::filesystem::path data = fromEnvironment("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? data : data / "vezezu-do";
 }
 
 Folders Folders::fromSystem() {

@@ -39,6 +39,10 @@ struct Folders {
     std::filesystem::path ensureCacheFolder() const;
 };
 
+// The folder of the user's own files: $XDG_DATA_HOME/vezezu-do, else
+// ~/.local/share/vezezu-do; empty when neither variable is set.
+std::filesystem::path userDataFolder();
+
 // Free bytes for an unprivileged user on the file system holding `path`;
 // nullopt when it cannot be asked.
 std::optional<uint64_t> freeSpace(const std::filesystem::path& path);
