@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "vezezu_do/vezezu_do.h"
+
 namespace vzcups {
 
 namespace {
@@ -38,12 +40,10 @@ constexpr Choice kDotStyles[] = {
 };
 constexpr Choice kIntents[] = {
     {"Profile", "The profile's own mapping", kAsProfile},
-    {"Default", "Default", 0},
-    {"Accurate", "Accurate", 1},
-    {"Saturation", "Saturation", 2},
-    {"Photo", "Photo", 3},
-    {"Pleasant", "Pleasant", 4},
-    {"Logo", "Logo", 5},
+    {"Perceptual", "Perceptual", VZ_INTENT_PERCEPTUAL},
+    {"Saturation", "Saturation", VZ_INTENT_SATURATION},
+    {"Relative", "Relative colorimetric", VZ_INTENT_RELATIVE},
+    {"Absolute", "Absolute colorimetric (proofing)", VZ_INTENT_ABSOLUTE},
 };
 constexpr Choice kMediaSupplies[] = {
     {"Roll", "Roll", 1},

@@ -32,7 +32,7 @@ extern const JobOption kInkSetOption;       // InkSet (0..4)
 extern const JobOption kPassesOption;       // Passes
 extern const JobOption kScreenOption;       // ScreenMode (0..3, the built-in screens)
 extern const JobOption kDotStyleOption;     // DotStyle (0..5)
-extern const JobOption kIntentOption;       // rendering intent of the gamut mapping (0..5)
+extern const JobOption kIntentOption;       // rendering intent (VZ_INTENT_...)
 extern const JobOption kMediaSupplyOption;  // RollMedia (1 roll, 0 sheets)
 extern const JobOption kMediaWidthOption;   // MediaWidth of sheets, mm; kAsProfile: the page's width
 extern const JobOption kCarriageOption;     // NarrowCarriage (1 for the 42-inch model)

@@ -113,11 +113,8 @@ void applyJobSettings(riphost::HostSession& session, const JobSettings& s) {
     if (s.passes) session.setBlockInt32(VZ_DS_PASSES, *s.passes);
     if (s.screenMode) session.setBlockInt32(VZ_DS_SCREEN_MODE, *s.screenMode);
     if (s.dotStyle) session.setBlockInt32(VZ_DS_DOT_STYLE, *s.dotStyle);
-    if (s.intent) {
-        // The intent's mapping comes from the loaded profile.
-        if (d.loadProfile) d.loadProfile();
-        setOrFail(session, VZ_DT_INTENT, std::to_string(*s.intent), "rendering intent");
-    }
+    // The intent's record of the profile replaces its default mapping.
+    if (s.intent) setOrFail(session, VZ_DT_INTENT, std::to_string(*s.intent), "rendering intent");
     if (s.roll || s.narrowCarriage) {
         std::vector<uint8_t> block = session.settingsBlock();
         if (block.size() <= std::size_t(kNarrowCarriageOffset)) throw OptionError("the driver's settings block is too short");

@@ -156,12 +156,14 @@ inline CommandResult preview(const TempFolder& dir, const std::filesystem::path&
 
 // riphost print of a PNG at exactly its dots (720 dpi) with the filter's default settings.
 inline CommandResult riphostPrint(const TempFolder& dir, const std::filesystem::path& png, RasterSize size,
-                                  const std::string& profile, const std::filesystem::path& out) {
+                                  const std::string& profile, const std::filesystem::path& out,
+                                  const std::vector<std::string>& more = {}) {
     auto mm = [&](unsigned dots) { return std::to_string(dots * 25.4 / size.resolution) + "mm"; };
-    return runCommand(buildBin() / "riphost",
-                      {"print", png.string(), "--width", mm(size.width), "--height", mm(size.height), "--dpi",
-                       std::to_string(size.resolution), "--profile", profile, "--screen", "diffusion", "--out",
-                       out.string()},
+    std::vector<std::string> args{"print", png.string(), "--width", mm(size.width), "--height", mm(size.height),
+                                  "--dpi", std::to_string(size.resolution), "--profile", profile, "--screen",
+                                  "diffusion", "--out", out.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return runCommand(buildBin() / "riphost", args,
                       {"XDG_CONFIG_HOME=" + (dir / "rip-config").string(), "XDG_CACHE_HOME=" + (dir / "rip-cache").string(),
                        "XDG_DATA_HOME=" + (dir / "rip-data").string(), "VEZEZU_DO_HEADLESS=1"},
                       dir);

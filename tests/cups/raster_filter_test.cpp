@@ -70,6 +70,21 @@ TEST_F(RasterFilter, PrintsTheRasterAsRiphostPrintsTheSamePixels) {
     EXPECT_FALSE(std::filesystem::exists(dir / "home"));
 }
 
+TEST_F(RasterFilter, TheIntentOptionPrintsAsRiphostsIntent) {
+    test::writeRasterFile(dir / "page.ras", {rampPage(160, 60)});
+    test::CommandResult r = test::runFilter(dir, dir / "page.ras", profile, dir / "default.prn");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = test::runFilter(dir, dir / "page.ras", profile + " Intent=Absolute", dir / "absolute.prn");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    test::RasterSize size = test::rasterToPng(dir / "page.ras", dir / "page.png");
+    r = test::riphostPrint(dir, dir / "page.png", size, "VEZEZU_SOL_CMYK_NORMAL.icc", dir / "riphost.prn",
+                           {"--intent", "absolute"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<uint8_t> absolute = test::readFileBytes(dir / "absolute.prn");
+    EXPECT_EQ(absolute, test::readFileBytes(dir / "riphost.prn"));
+    EXPECT_NE(absolute, test::readFileBytes(dir / "default.prn"));
+}
+
 TEST_F(RasterFilter, EveryPagePrintsAsAJobOfItsOwnInTurn) {
     RasterPage first = rampPage(120, 40), second = rampPage(64, 90);
     test::writeRasterFile(dir / "1.ras", {first});
@@ -110,6 +125,7 @@ TEST_F(RasterFilter, OptionsItCannotUseEndTheJobWithAnErrorLine) {
         {"Screen=wobble", "page.ras", "unknown screen \"wobble\""},
         {"Passes=3", "page.ras", "unknown passes \"3\""},
         {"Intent=Vivid", "page.ras", "unknown rendering intent \"Vivid\""},
+        {"ColorProfile=VEZEZU_SOL_CMYK_NORMAL InkSet=CMYK_OrGr", "page.ras", "different Ink Set"},
         {"Carriage=54in", "page.ras", "unknown carriage"},
         {"", "cmyk.ras", "colour space 6 is not RGB or grey"},
         {"", "text.ras", "not a CUPS raster"},
