@@ -56,6 +56,22 @@ struct Installation : ::testing::Test {
     }
 };
 
+TEST_F(Installation, ThePpdPassesCupsOwnCheck) {
+    // Errors fail the check; the warnings are the non-standard names of the roll
+    // and borderless sizes and the filter not yet installed.
+    test::CommandResult r = test::runProgram("cupstestppd", {(test::buildBin() / "ppd" / "vezezu-do540.ppd").string()}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(": PASS"), std::string::npos) << r.out;
+    for (const char* option : {"*OpenUI *ColorProfile/", "*ColorProfile VEZEZU_SOL_CMYK_NORMAL/", "*OpenUI *InkSet/",
+                               "*OpenUI *Resolution/", "*OpenUI *Passes/", "*OpenUI *Screen/", "*OpenUI *DotStyle/",
+                               "*OpenUI *Intent/", "*OpenUI *MediaSupply/", "*OpenUI *MediaWidth/", "*OpenUI *Carriage/",
+                               "*CustomPageSize True:", "*PageSize Roll42x1m/",
+                               "*cupsFilter2: \"application/vnd.cups-raster application/vnd.vezezu-do 0 rastertovezezu\""}) {
+        std::vector<uint8_t> ppd = test::readFileBytes(test::buildBin() / "ppd" / "vezezu-do540.ppd");
+        EXPECT_NE(std::string(ppd.begin(), ppd.end()).find(option), std::string::npos) << option;
+    }
+}
+
 TEST_F(Installation, CmakeInstallPutsEverythingInItsPlace) {
     test::CommandResult r = test::runProgram("cmake", {"--install", test::buildDir().string(), "--prefix", (dir / "usr").string()}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
