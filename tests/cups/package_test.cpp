@@ -51,17 +51,18 @@ struct Installation : ::testing::Test {
         r = test::runFilter(dir, dir / "page.ras", "ColorProfile=VEZEZU_SOL_CMYK_NORMAL", dir / "build.prn");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(installed, test::readFileBytes(dir / "build.prn"));
+        // CUPS's own check of the PPD, its filter found in the installation (the
+        // warnings left are the names of the roll and borderless sizes).
+        r = test::runProgram("cupstestppd", {"-R", usr.parent_path().string(),
+                                             (usr / "share/ppd/vezezu/vezezu-do540.ppd").string()}, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(": PASS"), std::string::npos) << r.out;
         std::vector<uint8_t> ppd = test::readFileBytes(usr / "share/ppd/vezezu/vezezu-do540.ppd");
         EXPECT_NE(std::string(ppd.begin(), ppd.end()).find("*ColorProfile VEZEZU_SOL_CMYK_OrGr_NORMAL/"), std::string::npos);
     }
 };
 
-TEST_F(Installation, ThePpdPassesCupsOwnCheck) {
-    // Errors fail the check; the warnings are the non-standard names of the roll
-    // and borderless sizes and the filter not yet installed.
-    test::CommandResult r = test::runProgram("cupstestppd", {(test::buildBin() / "ppd" / "vezezu-do540.ppd").string()}, dir);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(": PASS"), std::string::npos) << r.out;
+TEST_F(Installation, ThePpdOffersTheDriversOptions) {
     for (const char* option : {"*OpenUI *ColorProfile/", "*ColorProfile VEZEZU_SOL_CMYK_NORMAL/", "*OpenUI *InkSet/",
                                "*OpenUI *Resolution/", "*OpenUI *Passes/", "*OpenUI *Screen/", "*OpenUI *DotStyle/",
                                "*OpenUI *Intent/", "*OpenUI *MediaSupply/", "*OpenUI *MediaWidth/", "*OpenUI *Carriage/",
