@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcups2-dev cups-daemon cups-client
+    libcups2-dev libcupsimage2-dev cups-daemon cups-client
+    cups cups-filters ghostscript file dpkg-dev
     libpng-dev libtiff-dev libjpeg-dev
     libcli11-dev liblcms2-dev
     libpugixml-dev

@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # Runs every test: builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# starts a private CUPS scheduler with a raw queue that writes to a file, runs
-# CTest, and stops the scheduler again whatever the outcome.
+# starts a private CUPS scheduler with a raw queue that writes to a file and the
+# build's CUPS driver (filter, PPD and a queue do540), runs CTest, and stops the
+# scheduler again whatever the outcome.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/build.sh asan
 
-export CUPS_CI_DIR=${CUPS_CI_DIR:-$root/build-asan/cups}
+purge=
+if [[ -z ${CUPS_CI_DIR:-} ]]; then
+    CUPS_CI_DIR=$root/build-asan/cups
+    # CUPS runs its filters (ours among them) as lp, which must reach that folder
+    if id lp >/dev/null 2>&1 && command -v runuser >/dev/null && ! runuser -u lp -- test -x "$root/build-asan"; then
+        CUPS_CI_DIR=$(mktemp -d /tmp/vz-cups.XXXXXX)
+        chmod 755 "$CUPS_CI_DIR"
+        purge=--purge
+    fi
+fi
+export CUPS_CI_DIR
 export CUPS_CI_OUT=$CUPS_CI_DIR/out.prn
-trap 'scripts/cups-private.sh down >/dev/null 2>&1 || true' EXIT
+# the scheduler also loads our filter and PPD from the build, with a queue do540
+export CUPS_CI_VZ_BIN=$root/build-asan/bin
+trap 'scripts/cups-private.sh down $purge >/dev/null 2>&1 || true' EXIT
 eval "$(scripts/cups-private.sh up)"
 export VZ_CUPS_OUT=$CUPS_CI_OUT
 

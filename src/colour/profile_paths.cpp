@@ -1,7 +1,6 @@
 #include "colour/profile_paths.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -38,11 +37,8 @@ std::string ResolveProfilePath(std::string_view name, const std::filesystem::pat
 }
 
 std::filesystem::path UserProfileFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "vezezu-do" / "Profiles";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "vezezu-do" / "Profiles";
-    return {};
+    std::filesystem::path own = userDataFolder();
+    return own.empty() ? own : own / "Profiles";
 }
 
 std::vector<std::filesystem::path> ProfileSearchFolders(const std::filesystem::path& userFolder,

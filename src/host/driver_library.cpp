@@ -72,7 +72,7 @@ DriverLibrary::~DriverLibrary() {
 }
 
 std::filesystem::path defaultDriverPath() {
-    return vz::Folders::fromSystem().hostFolder / "vezezu_do.drv";
+    return vz::Folders::fromSystem().programFolder / "vezezu_do.drv";
 }
 
 }  // namespace riphost

@@ -70,7 +70,8 @@ private:
     DriverExports exports_;
 };
 
-// The driver built beside the running program.
+// The driver in the program folder: beside the running program in a build
+// folder, <prefix>/lib/vezezu-do when installed.
 std::filesystem::path defaultDriverPath();
 
 }  // namespace riphost

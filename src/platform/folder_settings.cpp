@@ -62,6 +62,15 @@ std::string FolderSettings::defaultFolder(std::string_view valueName) const {
         std::filesystem::path spool = "/var/spool/cups";
         return withTrailingSlash(isFolder(spool) ? spool : host);
     }
+    if (folders_.installed && valueName != "ProfileDir" && valueName != "DataDir") {
+        // An installed layout is read-only: the user's own files and the cache go to
+        // the user's folders, made on first use.
+        std::filesystem::path own =
+            valueName == "CacheDir" ? folders_.cacheFolder : folders_.userDataFolder / besideHost(valueName);
+        std::error_code ec;
+        std::filesystem::create_directories(own, ec);
+        if (isFolder(own)) return withTrailingSlash(own);
+    }
     std::filesystem::path beside = host / besideHost(valueName);
     return withTrailingSlash(isFolder(beside) ? beside : host);
 }

@@ -29,7 +29,10 @@ public:
     // The folder in force, with a trailing '/': the stored folder when it exists,
     // else the default. Throws std::invalid_argument for a name not among the ten.
     std::string folder(std::string_view valueName) const;
-    // The default of a setting as the lookup falls back to it, with a trailing '/'.
+    // The default of a setting as the lookup falls back to it, with a trailing '/':
+    // the folder of that name beside the host when it exists, else the host folder;
+    // in an installed layout every folder but "Profiles" and "Data" is the user's
+    // own instead (the cache folder, or one in Folders::userDataFolder).
     std::string defaultFolder(std::string_view valueName) const;
     // Stores `text` as typed (plus a trailing '/'), creating the folder and its
     // parents when missing. Throws FileError when the store cannot be written.

@@ -54,5 +54,47 @@ TEST_F(FolderSettingsFixture, AStoredFolderThatIsGoneFallsBackToTheDefault) {
     EXPECT_EQ(settings.folder("DocumentDir"), host());
 }
 
+TEST(Folders, AProgramInAnInstalledLayoutFindsTheInstallationFolders) {
+    test::TempFolder dir;
+    std::filesystem::path usr = dir / "usr";
+    for (const char* folder : {"lib/vezezu-do", "lib/cups/filter", "share/vezezu-do", "bin", "build/bin"})
+        std::filesystem::create_directories(usr / folder);
+    struct Case {
+        std::filesystem::path program;
+        bool installed;
+    } cases[] = {
+        {usr / "lib/vezezu-do", true},     // riphost and the tools, also through their links in bin
+        {usr / "lib/cups/filter", true},   // the CUPS filter
+        {usr / "lib/vezezu-do/", true},
+        {usr / "build/bin", false},        // a build folder is an installation of its own
+        {usr / "bin", false},
+    };
+    for (const Case& c : cases) {
+        Folders f = Folders::forProgramFolder(c.program);
+        EXPECT_EQ(f.installed, c.installed) << c.program;
+        EXPECT_EQ(f.hostFolder, c.installed ? usr / "share/vezezu-do" : c.program) << c.program;
+        EXPECT_EQ(f.programFolder, c.installed ? usr / "lib/vezezu-do" : c.program) << c.program;
+    }
+    // Without the share folder the layout is not an installation.
+    std::filesystem::remove(usr / "share/vezezu-do");
+    EXPECT_FALSE(Folders::forProgramFolder(usr / "lib/vezezu-do").installed);
+}
+
+TEST_F(FolderSettingsFixture, AnInstalledLayoutKeepsTheUsersFilesInTheUsersFolders) {
+    Folders installed = folders;
+    installed.installed = true;
+    installed.userDataFolder = dir / "user";
+    std::filesystem::create_directories(dir / "host" / "Profiles");
+    std::filesystem::create_directories(dir / "host" / "Images");
+    FolderSettings s{store, installed};
+    EXPECT_EQ(s.profileFolder(), host() + "Profiles/");
+    EXPECT_EQ(s.dataFolder(), host());
+    EXPECT_EQ(s.folder("DocumentDir"), (dir / "user" / "Documents").string() + "/");
+    EXPECT_EQ(s.folder("ImageDir"), (dir / "user" / "Images").string() + "/");
+    EXPECT_EQ(s.ripFolder(), (dir / "user" / "Ripped").string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "user" / "Ripped"));
+    EXPECT_EQ(s.cacheFolder(), (dir / "cache").string() + "/");
+}
+
 }  // namespace
 }  // namespace vz
