@@ -163,9 +163,24 @@ void GamutMapper::ReadDestination(const IniFile& profile) {
     preparePerceptual();
 }
 
-void GamutMapper::SetPaper(const GamutPoint& paperPoint) {
+void GamutMapper::SetPaper(const GamutPoint& paperPoint, std::vector<GamutPoint> neutralAxis) {
     paper = paperPoint;
+    neutralAxis_ = std::move(neutralAxis);
     preparePerceptual();
+}
+
+std::array<double, 2> GamutMapper::neutralOffset(double j) const {
+    if (neutralAxis_.empty()) {
+        const double along = toneWhite() > 0 ? std::clamp(j / toneWhite(), 0.0, 1.0) : 0.0;
+        return {paper.ac * along, paper.bc * along};
+    }
+    auto above = std::lower_bound(neutralAxis_.begin(), neutralAxis_.end(), j,
+                                  [](const GamutPoint& p, double v) { return p.j < v; });
+    if (above == neutralAxis_.begin()) return {above->ac, above->bc};
+    if (above == neutralAxis_.end()) return {neutralAxis_.back().ac, neutralAxis_.back().bc};
+    const GamutPoint& below = *(above - 1);
+    const double t = above->j > below.j ? (j - below.j) / (above->j - below.j) : 0.0;
+    return {below.ac + (above->ac - below.ac) * t, below.bc + (above->bc - below.bc) * t};
 }
 
 GamutMapper::Cusp GamutMapper::cuspAt(const std::array<Cusp, 360>& table, double hue) const {
@@ -403,8 +418,8 @@ GamutMapper::Turned GamutMapper::perceptualTurn(double j, double c, double alpha
     // cusp beyond the picture's cyan, say): the saturated colours spread out to
     // its cusp, so the primaries use the printer's chroma; the greys and the
     // paler colours keep theirs.
-    if (sourceCusp.c > 1 && cusp.c * kBoundaryAllowance > sourceCusp.c)
-        out.chromaScale = 1.0 + (cusp.c * kBoundaryAllowance / sourceCusp.c - 1.0) * std::max(0.0, move);
+    if (sourceCusp.c > 1 && cusp.c > sourceCusp.c)
+        out.chromaScale = 1.0 + (cusp.c / sourceCusp.c - 1.0) * std::max(0.0, move);
     return out;
 }
 
@@ -452,12 +467,12 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
     ac = c * std::cos(beta);
     bc = c * std::sin(beta);
 
-    // The neutral axis onto the paper, in proportion to lightness, so greys
+    // The neutral axis onto the paper's colour at each lightness, so greys
     // print neutral against it.
     if (g[4] >= 0.5 && white > black) {
-        double along = std::clamp(j / white, 0.0, 1.0);
-        ac += paper.ac * along;
-        bc += paper.bc * along;
+        const std::array<double, 2> lean = neutralOffset(j);
+        ac += lean[0];
+        bc += lean[1];
     }
 }
 

@@ -14,7 +14,7 @@
 //  3. chroma: along the line to the printer's cusp lightness at the output hue,
 //     distances up to the knee of the printer's extent stay, the rest of the
 //     source extent is compressed into what remains;
-//  4. the neutral axis leans onto the paper in proportion to lightness, so
+//  4. the neutral axis leans onto the paper's colour at each lightness, so
 //     greys print neutral against the paper, and the chroma of the tints
 //     within 10 J of the paper rolls off by up to a quarter towards it.
 // Its parameters (the rest unused): Params[0] and Params[1] of the hue entries,
@@ -29,6 +29,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "colour/gamut_boundary.h"
 #include "colour/gma_record.h"
@@ -114,7 +115,10 @@ public:
     void PerceptualCompression(double& j, double& ac, double& bc) const;
 
     // Sets the paper and prepares what method 3 asks of the boundaries.
-    void SetPaper(const GamutPoint& paperPoint);
+    // `neutralAxis`: the colours neutral against the paper (the paper's own
+    // colour at every lightness, from dark to light) in the working space;
+    // without it the axis leans onto the paper in proportion to lightness.
+    void SetPaper(const GamutPoint& paperPoint, std::vector<GamutPoint> neutralAxis = {});
 
     // The mapped source: every source cell through stage 1; Js from Jb.
     void RefreshMappedSource();
@@ -139,6 +143,9 @@ private:
 
     bool destinationRead_ = false;
     std::optional<HueCusps> printerCusps_;  // from the profile, see HueCusps
+    std::vector<GamutPoint> neutralAxis_;   // see SetPaper
+    // The chroma offset of the neutral against the paper at lightness j.
+    std::array<double, 2> neutralOffset(double j) const;
     std::optional<HueCusps> sourceEdgeCusps_;  // along the saturated edges of the RGB cube
     // Method 3: the source boundary with the full tone mapping (white onto the
     // paper, black onto the printer's black) and its chroma, and the cusps of

@@ -21,6 +21,9 @@ constexpr double kExtraAwayWeight = 0.5;
 constexpr double kExtraDarkFrom = 60.0, kExtraDarkRange = 30.0;  // L*: "dark" fades in below 60, fully at 30
 constexpr double kExtraGreyWeight = 200.0;
 constexpr double kExtraChromaFull = 20.0;  // C* from which a colour's hue counts fully
+// Added to the weight of cyan, magenta or yellow in dark colours of the
+// opposite hue.
+constexpr double kOppositeWeight = 10.0;
 constexpr double kLimitWeight = 1e4;    // rho: 1 % over the limit costs as much as Delta E 1
 constexpr int kMaxIterations = 60;
 
@@ -58,7 +61,7 @@ Separator::Separator(const PrinterModel& model, SeparationSettings settings) : m
     ModelInks black{};
     black[0] = 1.0;
     blackL_ = std::min(model.predict(black).l, paperL_ - 1.0);
-    for (int i = 4; i < model.inks(); ++i) {
+    for (int i = 1; i < model.inks(); ++i) {
         ModelInks solid{};
         solid[i] = 1.0;
         Lab lab = model.predict(solid);
@@ -71,14 +74,21 @@ Separator::Preference Separator::preferenceFor(const Lab& wanted) const {
     p.black = blackPreference(wanted);
     const double chroma = std::hypot(wanted.a, wanted.b), hue = std::atan2(wanted.b, wanted.a);
     for (int i = 0; i < model_.inks(); ++i) {
+        if (i == 0) {
+            p.weight[i] = kBlackWeight;
+            continue;
+        }
+        double coloured = std::min(1.0, chroma / kExtraChromaFull);
+        double dark = std::clamp((kExtraDarkFrom - wanted.l) / kExtraDarkRange, 0.0, 1.0);
         if (i < 4) {
-            p.weight[i] = i == 0 ? kBlackWeight : kOtherWeight;
+            // Cyan, magenta or yellow opposite a dark colour's hue only greys
+            // it, which the black does without turning its hue.
+            double opposite = std::max(0.0, -std::cos(hue - inkHue_[i]));
+            p.weight[i] = kOtherWeight + kOppositeWeight * dark * coloured * opposite * opposite;
             continue;
         }
         double near = std::max(0.0, std::cos(hue - inkHue_[i]));
-        double coloured = std::min(1.0, chroma / kExtraChromaFull);
         double affinity = coloured * near * near * near * near;
-        double dark = std::clamp((kExtraDarkFrom - wanted.l) / kExtraDarkRange, 0.0, 1.0);
         p.weight[i] = kExtraWeight + kExtraAwayWeight * dark * (1.0 - affinity) +
                       kExtraGreyWeight * (1.0 - coloured) * (1.0 - coloured);
     }
