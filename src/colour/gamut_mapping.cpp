@@ -18,6 +18,7 @@ constexpr double kFarthest = 10000.0;  // far beyond any real colour
 constexpr double kBoundaryAllowance = 1.08;
 constexpr double kHighlightRange = 10.0;   // J below the paper
 constexpr double kHighlightRollOff = 0.25;
+constexpr double kColourLean = 0.5, kColourLeanChroma = 40.0;
 
 // Puts the colour at distance u from (focalJ, 0) in the direction it had from
 // there (chroma c, lightness j), in the plane of hue beta.
@@ -468,11 +469,13 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
     bc = c * std::sin(beta);
 
     // The neutral axis onto the paper's colour at each lightness, so greys
-    // print neutral against it.
+    // print neutral against it; colours lean half as far from a chroma of 40
+    // on, so they keep their hue on a tinted paper.
     if (g[4] >= 0.5 && white > black) {
         const std::array<double, 2> lean = neutralOffset(j);
-        ac += lean[0];
-        bc += lean[1];
+        const double weight = 1.0 - kColourLean * std::min(1.0, c / kColourLeanChroma);
+        ac += lean[0] * weight;
+        bc += lean[1] * weight;
     }
 }
 
