@@ -280,7 +280,9 @@ TEST(GamutMapping, PerceptualMethodReachesThePrinterCuspAndFollowsTheNeutralAxis
     double j = 50, ac = 20, bc = 0;
     m.MapColour(j, ac, bc);
     EXPECT_NEAR(j, 60.0, 1e-6);
-    EXPECT_NEAR(std::hypot(ac, bc), 40.0, 1e-6);
+    // The source's cusp, read off its boundary, is a chord between sector
+    // points: up to 1.2 % short of the sphere.
+    EXPECT_NEAR(std::hypot(ac, bc), 40.0, 0.5);
     EXPECT_FALSE(ReadHueCusps(IniFile::fromText("[Printer Cusps]\n0=60 40\n")));  // 359 lines missing
 
     // Greys onto the paper along the given axis (here from J 10, b -1 to the

@@ -7,6 +7,7 @@
 // every primary near the printer's chroma at its hue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,8 +60,10 @@ TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
         for (int i = 0; i < kFigureGrid; ++i)
             for (int j = 0; j < kFigureGrid; ++j)
                 for (int k = 0; k < kFigureGrid; ++k)
+                    // The job's table prints the whitest nodes as the paper.
                     nodes[std::size_t(i) * 4225 + std::size_t(j) * 65 + std::size_t(k)] =
-                        separate(engine, std::min(4 * i, 255), std::min(4 * j, 255), std::min(4 * k, 255));
+                        std::min({i, j, k}) >= 63 ? NodeInks{}
+                                                  : separate(engine, std::min(4 * i, 255), std::min(4 * j, 255), std::min(4 * k, 255));
         RgbSeparation rgb = [&](std::span<const Rgb> colours) {
             std::vector<NodeInks> out;
             for (const Rgb& x : colours) out.push_back(separate(engine, x.r, x.g, x.b));
