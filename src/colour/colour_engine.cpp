@@ -74,8 +74,19 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
         models_.setMediaBlack(black);
         models_.ReinitModels();
         // Without a measured white the paper is taken as the perfect white.
-        mapper_.SetPaper(profile.sectionExists("WhitePoint") ? measuredToWorking(models_, white)
-                                                             : GamutPoint{100.0, 0.0, 0.0});
+        if (profile.sectionExists("WhitePoint")) {
+            // The paper's colour at every lightness: what a grey that is
+            // neutral against the paper measures.
+            std::vector<GamutPoint> axis;
+            for (int l = 0; l <= 100; ++l) {
+                const double f = (l + 16.0) / 116.0, y = f * f * f;
+                GamutPoint p = measuredToWorking(models_, {white.x * y, white.y * y, white.z * y});
+                if (p.j > 0 && (axis.empty() || p.j > axis.back().j)) axis.push_back(p);
+            }
+            mapper_.SetPaper(measuredToWorking(models_, white), std::move(axis));
+        } else {
+            mapper_.SetPaper({100.0, 0.0, 0.0});  // the perfect white
+        }
         mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
         ProfileValues values = valuesOf(profile);
         inkCurves_ = InkCurves::read(values, curveGamma);

@@ -18,6 +18,7 @@ constexpr double kFarthest = 10000.0;  // far beyond any real colour
 constexpr double kBoundaryAllowance = 1.08;
 constexpr double kHighlightRange = 10.0;   // J below the paper
 constexpr double kHighlightRollOff = 0.25;
+constexpr double kColourLean = 0.5, kColourLeanChroma = 40.0;
 
 // Puts the colour at distance u from (focalJ, 0) in the direction it had from
 // there (chroma c, lightness j), in the plane of hue beta.
@@ -42,6 +43,56 @@ double protect(double u, double s, double t, double p, double k) {
 }
 
 }  // namespace
+
+void HueCuspSampler::add(double j, double ac, double bc) {
+    const double c = std::hypot(ac, bc);
+    if (!std::isfinite(j) || !std::isfinite(c) || c < 1.0) return;
+    const std::size_t bin = std::size_t(std::lround(std::atan2(bc, ac) / kDegree + 360.0) % 360);
+    if (c > cusps_.c[bin]) {
+        cusps_.c[bin] = c;
+        cusps_.j[bin] = j;
+        seen_[bin] = true;
+    }
+}
+
+std::optional<HueCusps> HueCuspSampler::result() const {
+    if (std::find(seen_.begin(), seen_.end(), true) == seen_.end()) return std::nullopt;
+    HueCusps out = cusps_;
+    for (int h = 0; h < 360; ++h) {
+        if (seen_[std::size_t(h)]) continue;
+        int before = h, after = h;
+        while (!seen_[std::size_t(before)]) before = (before + 359) % 360;
+        while (!seen_[std::size_t(after)]) after = (after + 1) % 360;
+        const double span = (after - before + 360) % 360, t = ((h - before + 360) % 360) / span;
+        const std::size_t b = std::size_t(before), a = std::size_t(after);
+        out.j[std::size_t(h)] = cusps_.j[b] + (cusps_.j[a] - cusps_.j[b]) * t;
+        out.c[std::size_t(h)] = cusps_.c[b] + (cusps_.c[a] - cusps_.c[b]) * t;
+    }
+    return out;
+}
+
+void WriteHueCusps(const HueCusps& cusps, IniFile& profile) {
+    for (int h = 0; h < 360; ++h) {
+        std::string line = formatFixed(cusps.j[std::size_t(h)], 2);
+        line.append(" ").append(formatFixed(cusps.c[std::size_t(h)], 2));
+        profile.writeString(kHueCuspSection, std::to_string(h), line);
+    }
+}
+
+std::optional<HueCusps> ReadHueCusps(const IniFile& profile) {
+    if (!profile.sectionExists(kHueCuspSection)) return std::nullopt;
+    HueCusps out;
+    for (int h = 0; h < 360; ++h) {
+        std::string line = profile.readString(kHueCuspSection, std::to_string(h), "");
+        std::size_t cut = line.find(' ');
+        if (cut == std::string::npos) return std::nullopt;
+        std::optional<double> j = parseIniFloat(line.substr(0, cut)), c = parseIniFloat(line.substr(cut + 1));
+        if (!j || !c || !std::isfinite(*j) || !std::isfinite(*c) || !(*c > 0)) return std::nullopt;
+        out.j[std::size_t(h)] = *j;
+        out.c[std::size_t(h)] = *c;
+    }
+    return out;
+}
 
 double HueParam(const GmaRecord& record, int k, double hue) {
     if (k < 0 || k >= int(record.hues[0].params.size())) return 0.0;
@@ -82,6 +133,17 @@ GamutMapper::GamutMapper() {
 
 void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
     jb = vz::BuildSourceBoundary(source, rgbToJab);
+    // The source's cusps lie on the six edges of the RGB cube between its
+    // primaries and secondaries; every step along them is far finer than the
+    // boundary's sectors.
+    HueCuspSampler edges;
+    for (int v = 0; v <= 255; ++v)
+        for (const auto& rgb : {std::array{255, v, 0}, std::array{v, 255, 0}, std::array{0, 255, v},
+                                std::array{0, v, 255}, std::array{v, 0, 255}, std::array{255, 0, v}}) {
+            GamutPoint p = rgbToJab(rgb[0], rgb[1], rgb[2]);
+            edges.add(p.j, p.ac, p.bc);
+        }
+    sourceEdgeCusps_ = edges.result();
     // The reset inside the build sets the destination black of an engine that has
     // no profile yet; a loaded printer gamut keeps its own.
     if (!destinationRead_) jd = 45.0;
@@ -90,6 +152,7 @@ void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
 
 void GamutMapper::ReadDestination(const IniFile& profile) {
     jd = 45.0;
+    printerCusps_ = ReadHueCusps(profile);
     try {
         jd = ReadBoundary(destination, profile);
     } catch (...) {
@@ -101,9 +164,24 @@ void GamutMapper::ReadDestination(const IniFile& profile) {
     preparePerceptual();
 }
 
-void GamutMapper::SetPaper(const GamutPoint& paperPoint) {
+void GamutMapper::SetPaper(const GamutPoint& paperPoint, std::vector<GamutPoint> neutralAxis) {
     paper = paperPoint;
+    neutralAxis_ = std::move(neutralAxis);
     preparePerceptual();
+}
+
+std::array<double, 2> GamutMapper::neutralOffset(double j) const {
+    if (neutralAxis_.empty()) {
+        const double along = toneWhite() > 0 ? std::clamp(j / toneWhite(), 0.0, 1.0) : 0.0;
+        return {paper.ac * along, paper.bc * along};
+    }
+    auto above = std::lower_bound(neutralAxis_.begin(), neutralAxis_.end(), j,
+                                  [](const GamutPoint& p, double v) { return p.j < v; });
+    if (above == neutralAxis_.begin()) return {above->ac, above->bc};
+    if (above == neutralAxis_.end()) return {neutralAxis_.back().ac, neutralAxis_.back().bc};
+    const GamutPoint& below = *(above - 1);
+    const double t = above->j > below.j ? (j - below.j) / (above->j - below.j) : 0.0;
+    return {below.ac + (above->ac - below.ac) * t, below.bc + (above->bc - below.bc) * t};
 }
 
 GamutMapper::Cusp GamutMapper::cuspAt(const std::array<Cusp, 360>& table, double hue) const {
@@ -120,9 +198,13 @@ void GamutMapper::preparePerceptual() {
     // The cusp every degree: the ring of most chroma refined by a parabola
     // through it and its neighbours, then smoothed along hue, so the cusp moves
     // steadily with hue instead of jumping from ring to ring.
-    auto cusps = [](const GamutBoundary& gbd, std::array<Cusp, 360>& table) {
+    auto cusps = [](const GamutBoundary& gbd, const std::optional<HueCusps>& sampled, std::array<Cusp, 360>& table) {
         std::array<Cusp, 360> raw{};
         for (int h = 0; h < 360; ++h) {
+            if (sampled) {
+                raw[std::size_t(h)] = {sampled->j[std::size_t(h)], sampled->c[std::size_t(h)]};
+                continue;
+            }
             constexpr int kRings = GamutBoundary::kElevationSectors;
             std::array<GamutPoint, kRings> p;
             std::array<double, kRings> c{};
@@ -156,8 +238,8 @@ void GamutMapper::preparePerceptual() {
             table[std::size_t(h)] = {j / weights, c / weights};
         }
     };
-    cusps(source, sourceCusps_);
-    cusps(destination, destinationCusps_);
+    cusps(source, sourceEdgeCusps_, sourceCusps_);
+    cusps(destination, printerCusps_, destinationCusps_);
     toneKey_.fill(-1.0);
 }
 
@@ -191,7 +273,7 @@ void GamutMapper::refreshToneSource() const {
             GamutCell& to = toneSource_.cell(i, jj);
             double c = std::hypot(double(from.ac), double(from.bc));
             Turned turned = perceptualTurn(perceptualLightness(from.j), c, std::atan2(double(from.bc), double(from.ac)));
-            GamutPoint mapped{turned.j, from.ac, from.bc};
+            GamutPoint mapped{turned.j, from.ac * turned.chromaScale, from.bc * turned.chromaScale};
             to = from;
             to.r = float(polarOf(mapped).r);
             to.setPoint(mapped);
@@ -331,7 +413,14 @@ GamutMapper::Turned GamutMapper::perceptualTurn(double j, double c, double alpha
     out.beta = alpha + HueParam(record, 0, alpha) * 50.0 * kDegree * share * share * share * share;
     const Cusp cusp = cuspAt(destinationCusps_, out.beta);
     out.cuspJ = std::clamp(cusp.j, toneBlack() + 5.0, toneWhite() - 3.0);
-    out.j = j + (out.cuspJ - perceptualLightness(sourceCusp.j)) * HueParam(record, 1, alpha) * share * share * share * share;
+    const double move = HueParam(record, 1, alpha) * share * share * share * share;
+    out.j = j + (out.cuspJ - perceptualLightness(sourceCusp.j)) * move;
+    // A printer that reaches farther than the source at this hue (a cyan inks'
+    // cusp beyond the picture's cyan, say): the saturated colours spread out to
+    // its cusp, so the primaries use the printer's chroma; the greys and the
+    // paler colours keep theirs.
+    if (sourceCusp.c > 1 && cusp.c > sourceCusp.c)
+        out.chromaScale = 1.0 + (cusp.c / sourceCusp.c - 1.0) * std::max(0.0, move);
     return out;
 }
 
@@ -343,7 +432,7 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
     Turned turned = perceptualTurn(j, c, alpha);
     const double beta = turned.beta;
     j = turned.j;
-    c *= 2.0 * g[3];
+    c *= 2.0 * g[3] * turned.chromaScale;
     // The lightest tints roll off towards the paper: the table prints the last
     // input levels before white as the paper itself, and the first tint below
     // them would otherwise stand out.
@@ -379,12 +468,14 @@ void GamutMapper::PerceptualCompression(double& j, double& ac, double& bc) const
     ac = c * std::cos(beta);
     bc = c * std::sin(beta);
 
-    // The neutral axis onto the paper, in proportion to lightness, so greys
-    // print neutral against it.
+    // The neutral axis onto the paper's colour at each lightness, so greys
+    // print neutral against it; colours lean half as far from a chroma of 40
+    // on, so they keep their hue on a tinted paper.
     if (g[4] >= 0.5 && white > black) {
-        double along = std::clamp(j / white, 0.0, 1.0);
-        ac += paper.ac * along;
-        bc += paper.bc * along;
+        const std::array<double, 2> lean = neutralOffset(j);
+        const double weight = 1.0 - kColourLean * std::min(1.0, c / kColourLeanChroma);
+        ac += lean[0] * weight;
+        bc += lean[1] * weight;
     }
 }
 

@@ -7,13 +7,14 @@
 //  2. hue: the record's turn (Params[0], 50 degrees per unit), faded in with the
 //     square of the colour's share of the source's chroma at its hue, so
 //     in-gamut colours keep their hue and only the saturated ones turn;
-//     lightness moves with the cube of that share from the source's cusp
-//     lightness towards the printer's (Params[1] of the way), so the primaries
-//     land on the printer's cusps;
+//     lightness moves with the fourth power of that share from the source's
+//     cusp lightness towards the printer's (Params[1] of the way), and where the
+//     printer's cusp holds more chroma than the source's, chroma is carried out
+//     towards it by the same share, so the primaries land on the printer's cusps;
 //  3. chroma: along the line to the printer's cusp lightness at the output hue,
 //     distances up to the knee of the printer's extent stay, the rest of the
 //     source extent is compressed into what remains;
-//  4. the neutral axis leans onto the paper in proportion to lightness, so
+//  4. the neutral axis leans onto the paper's colour at each lightness, so
 //     greys print neutral against the paper, and the chroma of the tints
 //     within 10 J of the paper rolls off by up to a quarter towards it.
 // Its parameters (the rest unused): Params[0] and Params[1] of the hue entries,
@@ -27,6 +28,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "colour/gamut_boundary.h"
 #include "colour/gma_record.h"
@@ -34,6 +37,33 @@
 #include "platform/ini_file.h"
 
 namespace vz {
+
+// The printer's cusp, the lightness J and chroma of its most colourful colour,
+// every degree of working-space hue (entry n: the hues within half a degree
+// of n). The profile
+// compiler samples the printer model finely for it and stores it in the
+// profile's section "Printer Cusps", keys "0" .. "359", each "J chroma"; a
+// profile without it takes the cusps of its gamut boundary.
+struct HueCusps {
+    std::array<double, 360> j{}, c{};
+};
+inline constexpr const char* kHueCuspSection = "Printer Cusps";
+// Collects the cusps from samples of a gamut's surface: each degree keeps its
+// most colourful sample, degrees without one take the line between their
+// neighbours; nullopt when no sample had a chroma of 1 or more.
+class HueCuspSampler {
+public:
+    void add(double j, double ac, double bc);
+    std::optional<HueCusps> result() const;
+
+private:
+    HueCusps cusps_;
+    std::array<bool, 360> seen_{};
+};
+void WriteHueCusps(const HueCusps& cusps, IniFile& profile);
+// nullopt when the section is missing or any of its 360 lines is not two
+// finite numbers with a chroma above 0.
+std::optional<HueCusps> ReadHueCusps(const IniFile& profile);
 
 // Parameter k of the record's hue entries at hue h (radians), linear between
 // consecutive entries taken as a closed cycle; 0 when the angles are out of order.
@@ -85,7 +115,10 @@ public:
     void PerceptualCompression(double& j, double& ac, double& bc) const;
 
     // Sets the paper and prepares what method 3 asks of the boundaries.
-    void SetPaper(const GamutPoint& paperPoint);
+    // `neutralAxis`: the colours neutral against the paper (the paper's own
+    // colour at every lightness, from dark to light) in the working space;
+    // without it the axis leans onto the paper in proportion to lightness.
+    void SetPaper(const GamutPoint& paperPoint, std::vector<GamutPoint> neutralAxis = {});
 
     // The mapped source: every source cell through stage 1; Js from Jb.
     void RefreshMappedSource();
@@ -103,12 +136,17 @@ private:
     // Method 3's output hue, lightness moved towards the printer's cusp, and
     // the focal lightness of the compression.
     struct Turned {
-        double beta = 0.0, j = 0.0, cuspJ = 50.0, share = 0.0;
+        double beta = 0.0, j = 0.0, cuspJ = 50.0, share = 0.0, chromaScale = 1.0;
     };
     Turned perceptualTurn(double j, double c, double alpha) const;
     Cusp cuspAt(const std::array<Cusp, 360>& table, double hue) const;
 
     bool destinationRead_ = false;
+    std::optional<HueCusps> printerCusps_;  // from the profile, see HueCusps
+    std::vector<GamutPoint> neutralAxis_;   // see SetPaper
+    // The chroma offset of the neutral against the paper at lightness j.
+    std::array<double, 2> neutralOffset(double j) const;
+    std::optional<HueCusps> sourceEdgeCusps_;  // along the saturated edges of the RGB cube
     // Method 3: the source boundary with the full tone mapping (white onto the
     // paper, black onto the printer's black) and its chroma, and the cusps of
     // the source and destination every degree of hue.

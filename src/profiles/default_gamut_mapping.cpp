@@ -9,7 +9,7 @@ std::vector<GmaRecord> intentGamutMappings() {
     perceptual.method = 3;
     // Knee 0.9, a slight mid-tone lift, chroma as it is, white and black mapped.
     perceptual.global = {0.0, 0.9, 0.1, 0.5, 1.0, 1.0};
-    for (GmaHueEntry& entry : perceptual.hues) entry.params[1] = 1.0;  // all the way to the cusp lightness
+    for (GmaHueEntry& entry : perceptual.hues) entry.params[1] = 1.0;  // all the way to the printer's cusp
 
     GmaRecord saturation = perceptual;
     saturation.desc = "Saturation";

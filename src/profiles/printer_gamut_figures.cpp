@@ -143,6 +143,22 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
     for (std::size_t p = 0; p < 6; ++p) ramps.push_back({std::string("white-").append(names[p]), {64, 64, 64}, primaries[p]});
     for (std::size_t p = 0; p < 6; ++p) ramps.push_back({std::string(names[p]).append("-black"), primaries[p], {0, 0, 0}});
     for (const Ramp& r : ramps) {
+        if (r.name.find("-black") == std::string::npos) {
+            // The first node that is not paper, beside the paper.
+            const Lab paperLab = lab[nodeIndex(r.from[0], r.from[1], r.from[2])];
+            for (int t = 1; t < kFigureGrid; ++t) {
+                int at[3];
+                for (int c = 0; c < 3; ++c) at[c] = r.from[std::size_t(c)] + (r.to[std::size_t(c)] - r.from[std::size_t(c)]) * t / 64;
+                double step = deltaE2000(lab[nodeIndex(at[0], at[1], at[2])], paperLab);
+                if (step < 0.05) continue;
+                if (step > f.firstTint) {
+                    f.firstTint = step;
+                    f.firstTintRamp = r.name;
+                    f.firstTintRamp.append(" at RGB level ").append(std::to_string(std::min(4 * (64 - t), 255)));
+                }
+                break;
+            }
+        }
         Lab previous;
         for (int t = 0; t < kFigureGrid; ++t) {
             int at[3];
@@ -171,7 +187,7 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
     for (int t = 0; t < kFigureGrid; ++t) {
         Lab seen = relativeToPaper(lab[nodeIndex(t, t, t)], paper);
         double d = deltaE2000(seen, Lab{seen.l, 0.0, 0.0});
-        f.greyMax = std::max(f.greyMax, d);
+        if (d > f.greyMax) f.greyMax = d, f.greyMaxLevel = std::min(4 * t, 255);
         sum += d;
     }
     f.greyMean = sum / kFigureGrid;
@@ -214,7 +230,8 @@ std::string formatPrintQuality(const std::string& name, const PrintQualityFigure
          " L*), largest step ", d(f.largestStep),
          " Delta E 2000 (", f.largestStepRamp, ")\n"});
     put({"  greys against the paper: max ", d(f.greyMax), ", mean ", d(f.greyMean),
-         " Delta E 2000 from neutral; RGB 128 grey L* ", d(f.grey128, 1), "\n"});
+         " Delta E 2000 from neutral (most at RGB ", std::to_string(f.greyMaxLevel), "); RGB 128 grey L* ", d(f.grey128, 1), "\n"});
+    put({"  first tint after white: ", d(f.firstTint), " Delta E 2000 from the paper (", f.firstTintRamp, ")\n"});
     put({"  L* 60 C* 20 circle: mean ", d(f.circleDeltaE), " Delta E 2000, hue error mean ", d(f.circleHue, 1), " max ",
          d(f.circleHueMax, 1), " degrees, mean L* ", d(f.circleL, 1), "\n"});
     put({"  primaries' share of the printer's chroma at their hue: mean ", d(f.primariesMean), ", min ",

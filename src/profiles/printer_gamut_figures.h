@@ -47,6 +47,11 @@ struct PrintQualityFigures {
     double largestStep = 0;  // Delta E 2000 between neighbouring ramp nodes
     std::string largestStepRamp;
     double greyMax = 0, greyMean = 0;  // Delta E 2000 of the grey ramp from neutral, relative to the paper
+    int greyMaxLevel = 0;              // RGB level of the grey farthest from neutral
+    // Delta E 2000 from the paper (the table prints RGB 252 .. 255 as paper) to
+    // the first tint below it, on the grey ramp and the six ramps from white.
+    double firstTint = 0;
+    std::string firstTintRamp;
     double grey128 = 0;                // L* of RGB 128 grey
     double circleDeltaE = 0, circleHue = 0, circleHueMax = 0, circleL = 0;  // L* 60 C* 20 circle
     std::array<double, 6> primaries{};  // R Y G C B M: chroma over the printer's chroma at the printed hue

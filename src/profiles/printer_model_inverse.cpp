@@ -15,6 +15,15 @@ constexpr double kOtherWeight = 1e-4;   // mu for cyan, magenta and yellow (towa
 // magenta and yellow cannot reach, but their mixes with the others are the
 // least measured part of a swatch set.
 constexpr double kExtraWeight = 2e-2;
+// Added to an extra ink's weight in dark colours away from its hue, and in
+// greys, whose black end is then mixed from black, cyan, magenta and yellow alone.
+constexpr double kExtraAwayWeight = 0.5;
+constexpr double kExtraDarkFrom = 60.0, kExtraDarkRange = 30.0;  // L*: "dark" fades in below 60, fully at 30
+constexpr double kExtraGreyWeight = 200.0;
+constexpr double kExtraChromaFull = 20.0;  // C* from which a colour's hue counts fully
+// Added to the weight of cyan, magenta or yellow in dark colours of the
+// opposite hue.
+constexpr double kOppositeWeight = 10.0;
 constexpr double kLimitWeight = 1e4;    // rho: 1 % over the limit costs as much as Delta E 1
 constexpr int kMaxIterations = 60;
 
@@ -45,8 +54,6 @@ bool solveSmall(double a[kModelMaxInks][kModelMaxInks], double b[kModelMaxInks],
     return true;
 }
 
-double weightOf(int ink) { return ink == 0 ? kBlackWeight : ink < 4 ? kOtherWeight : kExtraWeight; }
-
 }  // namespace
 
 Separator::Separator(const PrinterModel& model, SeparationSettings settings) : model_(model), settings_(settings) {
@@ -54,6 +61,38 @@ Separator::Separator(const PrinterModel& model, SeparationSettings settings) : m
     ModelInks black{};
     black[0] = 1.0;
     blackL_ = std::min(model.predict(black).l, paperL_ - 1.0);
+    for (int i = 1; i < model.inks(); ++i) {
+        ModelInks solid{};
+        solid[i] = 1.0;
+        Lab lab = model.predict(solid);
+        inkHue_[i] = std::atan2(lab.b, lab.a);
+    }
+}
+
+Separator::Preference Separator::preferenceFor(const Lab& wanted) const {
+    Preference p;
+    p.black = blackPreference(wanted);
+    const double chroma = std::hypot(wanted.a, wanted.b), hue = std::atan2(wanted.b, wanted.a);
+    for (int i = 0; i < model_.inks(); ++i) {
+        if (i == 0) {
+            p.weight[i] = kBlackWeight;
+            continue;
+        }
+        double coloured = std::min(1.0, chroma / kExtraChromaFull);
+        double dark = std::clamp((kExtraDarkFrom - wanted.l) / kExtraDarkRange, 0.0, 1.0);
+        if (i < 4) {
+            // Cyan, magenta or yellow opposite a dark colour's hue only greys
+            // it, which the black does without turning its hue.
+            double opposite = std::max(0.0, -std::cos(hue - inkHue_[i]));
+            p.weight[i] = kOtherWeight + kOppositeWeight * dark * coloured * opposite * opposite;
+            continue;
+        }
+        double near = std::max(0.0, std::cos(hue - inkHue_[i]));
+        double affinity = coloured * near * near * near * near;
+        p.weight[i] = kExtraWeight + kExtraAwayWeight * dark * (1.0 - affinity) +
+                      kExtraGreyWeight * (1.0 - coloured) * (1.0 - coloured);
+    }
+    return p;
 }
 
 double Separator::blackPreference(const Lab& wanted) const {
@@ -74,7 +113,7 @@ ModelInks Separator::limitInk(ModelInks x) const {
     return x;
 }
 
-double Separator::cost(const Lab& wanted, const ModelInks& x, double kPref, Lab* reached) const {
+double Separator::cost(const Lab& wanted, const ModelInks& x, const Preference& pref, Lab* reached) const {
     const int m = model_.inks();
     Lab lab = model_.predict(x);
     if (reached) *reached = lab;
@@ -83,8 +122,8 @@ double Separator::cost(const Lab& wanted, const ModelInks& x, double kPref, Lab*
                (lab.b - wanted.b) * (lab.b - wanted.b);
     double total = 0.0;
     for (int i = 0; i < m; ++i) {
-        double p = i == 0 ? kPref : 0.0;
-        f += weightOf(i) * (x[i] - p) * (x[i] - p);
+        double p = i == 0 ? pref.black : 0.0;
+        f += pref.weight[i] * (x[i] - p) * (x[i] - p);
         total += x[i];
     }
     if (total > settings_.inkLimit) f += kLimitWeight * (total - settings_.inkLimit) * (total - settings_.inkLimit);
@@ -94,14 +133,14 @@ double Separator::cost(const Lab& wanted, const ModelInks& x, double kPref, Lab*
 Separation Separator::solve(const Lab& wanted, const ModelInks& start) const {
     const int m = model_.inks();
     const double w = settings_.lightnessWeight;
-    const double kPref = blackPreference(wanted);
+    const Preference pref = preferenceFor(wanted);
     ModelInks x{};
     for (int i = 0; i < m; ++i) x[i] = std::clamp(start[i], 0.0, 1.0);
     double lambda = 1e-3;
     Separation out;
     std::array<ModelInks, 3> jac{};
     Lab lab = model_.predict(x, jac);
-    double f = cost(wanted, x, kPref, nullptr);
+    double f = cost(wanted, x, pref, nullptr);
     int iteration = 0;
     for (; iteration < kMaxIterations; ++iteration) {
         // Residuals and the Gauss-Newton normal equations.
@@ -117,8 +156,8 @@ Separation Separator::solve(const Lab& wanted, const ModelInks& start) const {
             }
         double total = 0.0;
         for (int i = 0; i < m; ++i) {
-            double mu = weightOf(i);
-            g[i] += mu * (x[i] - (i == 0 ? kPref : 0.0));
+            double mu = pref.weight[i];
+            g[i] += mu * (x[i] - (i == 0 ? pref.black : 0.0));
             h[i][i] += mu;
             total += x[i];
         }
@@ -154,7 +193,7 @@ Separation Separator::solve(const Lab& wanted, const ModelInks& start) const {
                 trial[i] = std::clamp(x[i] + b[p], 0.0, 1.0);
                 largest = std::max(largest, std::fabs(trial[i] - x[i]));
             }
-            double ft = cost(wanted, trial, kPref, nullptr);
+            double ft = cost(wanted, trial, pref, nullptr);
             if (ft <= f) {
                 x = trial;
                 accepted = f - ft > 1e-12 || largest > 1e-7;
@@ -176,7 +215,8 @@ Separation Separator::solve(const Lab& wanted, const ModelInks& start) const {
 }
 
 Separation Separator::solve(const Lab& wanted) const {
-    const double k = blackPreference(wanted);
+    const Preference pref = preferenceFor(wanted);
+    const double k = pref.black;
     const ModelInks starts[] = {
         {k, 0.2, 0.2, 0.2, 0.0, 0.0},
         {0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
@@ -189,7 +229,7 @@ Separation Separator::solve(const Lab& wanted) const {
     double bestCost = 1e300;
     for (const ModelInks& s : starts) {
         Separation r = solve(wanted, s);
-        double c = cost(wanted, r.inks, k, nullptr);
+        double c = cost(wanted, r.inks, pref, nullptr);
         if (c < bestCost) {
             bestCost = c;
             best = r;

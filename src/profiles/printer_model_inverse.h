@@ -10,7 +10,11 @@
 //   with every amount in 0..1.
 // In gamut the colour terms reach zero and the small preference terms only pick
 // one mix of the family that prints it: the one whose black is nearest the
-// preferred black, with the least other ink. Out of gamut the result is the
+// preferred black, with the least other ink. The extra inks (planes 4 and 5)
+// are held back in dark colours the harder the farther these lie from the
+// ink's own hue, and fully in greys: a grey or a dark olive mixed from orange
+// and green follows the model where it knows least, and its hue wanders on
+// the print. Out of gamut the result is the
 // nearest printable colour in L*a*b*, lightness weighted by w. Amounts that
 // still end over the limit are cut the way the engine's ink limit cuts them.
 #pragma once
@@ -53,12 +57,20 @@ public:
     ModelInks limitInk(ModelInks x) const;
 
 private:
-    double cost(const Lab& wanted, const ModelInks& x, double kPref, Lab* reached) const;
+    // What a solve prefers for one wanted colour: its black and the weight
+    // that holds each ink back.
+    struct Preference {
+        double black = 0.0;
+        std::array<double, kModelMaxInks> weight{};
+    };
+    Preference preferenceFor(const Lab& wanted) const;
+    double cost(const Lab& wanted, const ModelInks& x, const Preference& p, Lab* reached) const;
 
     const PrinterModel& model_;
     SeparationSettings settings_;
     double paperL_ = 100.0;
     double blackL_ = 0.0;
+    std::array<double, kModelMaxInks> inkHue_{};  // radians, of each full ink alone
 };
 
 }  // namespace vz

@@ -311,12 +311,14 @@ PrinterGamut buildPrinterGamut(const Separator& separator, const ColourModels& m
     PrinterGamut out;
     ResetBoundary(out.boundary, 0.0);
     out.blackJ = 100.0;
+    HueCuspSampler cusps;
     auto add = [&](const ModelInks& x) {
         if (x[0] > separator.settings().inkLimit) return;  // black alone over the limit
         Jab jab = models.LabToJab(model.predict(separator.limitInk(x)));
         if (std::isfinite(jab.j)) {
             AddSample(out.boundary, jab.j, jab.ac, jab.bc);
             out.blackJ = std::min(out.blackJ, jab.j);
+            cusps.add(jab.j, jab.ac, jab.bc);
         }
     };
 
@@ -369,6 +371,8 @@ PrinterGamut buildPrinterGamut(const Separator& separator, const ColourModels& m
             add(x);
         }
     }
+
+    out.cusps = cusps.result();
 
     out.whiteJ = std::min(models.LabToJab(model.paper()).j, 100.0);
     // The darkest neutral the printer prints, not the darkest of its colours
@@ -466,6 +470,7 @@ CompileReport compileProfile(const CompileOptions& options) {
     Xyz black = modelLabToXyz(darkest->lab);
     profile.writeString("Lookup Tables", "CIECAM97LUT", report.lut.filename().string());
     WriteBoundary(gamut.boundary, gamut.blackJ, profile);
+    if (gamut.cusps) WriteHueCusps(*gamut.cusps, profile);
     // A profile made by hand keeps its own gamut mappings. The perceptual
     // record is also the profile's default (GAM_0).
     if (!profile.sectionExists("GMA_0")) {

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "colour/colour_conversions.h"
 #include "colour/device_lut.h"
 #include "colour/gamut_boundary.h"
+#include "colour/gamut_mapping.h"
 #include "profiles/printer_model.h"
 #include "profiles/printer_model_inverse.h"
 
@@ -66,6 +68,9 @@ DeviceLutBuild buildDeviceLut(const Separator& separator, const ColourModels& mo
 // its black lightness.
 struct PrinterGamut {
     GamutBoundary boundary;
+    // From every sample, far finer than the boundary's sectors; none for a
+    // printer without colours (black ink alone).
+    std::optional<HueCusps> cusps;
     double blackJ = 0.0;
     double whiteJ = 100.0;
 };

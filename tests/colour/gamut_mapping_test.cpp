@@ -250,6 +250,52 @@ TEST(GamutMapping, PerceptualMethodMapsToneKeepsHuesAndLeansGreysOntoThePaper) {
     EXPECT_NEAR(bc, -5, 1e-9);
 }
 
+// A printer whose cusp holds more chroma than the source's (a source sphere
+// of radius 20 inside one of 30): the saturated colours are carried out to the
+// printer's cusp, the pale ones keep their chroma. Cusps measured at the
+// compile (the profile's "Printer Cusps") take the place of the boundary's, and
+// greys follow the axis of colours neutral against the paper.
+TEST(GamutMapping, PerceptualMethodReachesThePrinterCuspAndFollowsTheNeutralAxis) {
+    GamutMapper m;
+    m.jd = ResetBoundary(m.destination, 30.0);
+    ResetBoundary(m.source, 20.0);
+    m.jb = 0.0;
+    m.record.method = 3;
+    m.record.global = {0.0, 1.0, 0.0, 0.5, 0.0, 0.0};  // no tone mapping, no compression
+    for (auto& hue : m.record.hues) hue.params[1] = 1.0;
+    m.SetPaper({100.0, 0.0, 0.0});
+    struct Case {
+        double c, expected;
+    };
+    for (Case k : {Case{20.0, 30.0}, Case{4.0, 4.0}}) {
+        double j = 50, ac = 0, bc = k.c;
+        m.MapColour(j, ac, bc);
+        EXPECT_NEAR(j, 50.0, 1e-6) << k.c;
+        EXPECT_NEAR(std::hypot(ac, bc), k.expected, 0.01) << k.c;
+    }
+
+    std::string text = "[Printer Cusps]\n";
+    for (int h = 0; h < 360; ++h) text += std::to_string(h) + "=60 40\n";
+    m.ReadDestination(IniFile::fromText(text));
+    double j = 50, ac = 20, bc = 0;
+    m.MapColour(j, ac, bc);
+    EXPECT_NEAR(j, 60.0, 1e-6);
+    // The source's cusp, read off its boundary, is a chord between sector
+    // points: up to 1.2 % short of the sphere.
+    EXPECT_NEAR(std::hypot(ac, bc), 40.0, 0.5);
+    EXPECT_FALSE(ReadHueCusps(IniFile::fromText("[Printer Cusps]\n0=60 40\n")));  // 359 lines missing
+
+    // Greys onto the paper along the given axis (here from J 10, b -1 to the
+    // paper at J 90, b -2): a grey mapped to J 45 leans by b -1.4375.
+    m.record.global[4] = 1.0;
+    m.SetPaper({90.0, 0.0, -2.0}, {{10.0, 0.0, -1.0}, {90.0, 0.0, -2.0}});
+    j = 50, ac = 0, bc = 0;
+    m.MapColour(j, ac, bc);
+    EXPECT_NEAR(j, 45.0, 1e-9);
+    EXPECT_NEAR(ac, 0.0, 1e-9);
+    EXPECT_NEAR(bc, -1.4375, 1e-9);
+}
+
 TEST(GamutMapping, KClipCompressesEveryRegionIntoTheDestinationExtent) {
     // Colours all around the hue plane, from every region of the cusp lines: the
     // result is finite and no farther out than the source was.

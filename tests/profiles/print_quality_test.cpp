@@ -1,10 +1,13 @@
 // The sample profile's whole RGB table, separated the way a job builds it (the
 // profile's default mapping, the reset black generation, the node separation
-// with its inversion and ink curves), printed on both virtual printers: no
-// holes, ramps in order without jumps, mid grey at a sensible lightness, the
-// in-gamut circle keeping its hue, the primaries near the printer's chroma.
+// with its inversion and ink curves), printed on both virtual printers (and the
+// six-ink sample profile on the standard one): no holes, ramps in order without
+// jumps, greys neutral against the paper, no jump from the paper to the first
+// tint, mid grey at a sensible lightness, the in-gamut circle keeping its hue,
+// every primary near the printer's chroma at its hue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,10 +36,14 @@ TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
     struct Case {
         std::filesystem::path profile;
         VirtualPrinterVariant printer;
+        VirtualInkSet inks;
     };
+    const std::filesystem::path shipped = std::filesystem::path(build) / "bin" / "Profiles";
     const Case cases[] = {
-        {std::filesystem::path(build) / "bin" / "Profiles" / "VEZEZU_SOL_CMYK_NORMAL.icc", VirtualPrinterVariant::Standard},
-        {std::filesystem::path(build) / "alternate-printer" / "ALTERNATE_CMYK.icc", VirtualPrinterVariant::Alternate},
+        {shipped / "VEZEZU_SOL_CMYK_NORMAL.icc", VirtualPrinterVariant::Standard, VirtualInkSet::Cmyk},
+        {std::filesystem::path(build) / "alternate-printer" / "ALTERNATE_CMYK.icc", VirtualPrinterVariant::Alternate,
+         VirtualInkSet::Cmyk},
+        {shipped / "VEZEZU_SOL_CMYK_OrGr_NORMAL.icc", VirtualPrinterVariant::Standard, VirtualInkSet::CmykOrGr},
     };
     for (const Case& c : cases) {
         if (!std::filesystem::exists(c.profile)) GTEST_SKIP() << "the sample profiles are not built (target sample_profiles)";
@@ -53,31 +60,37 @@ TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
         for (int i = 0; i < kFigureGrid; ++i)
             for (int j = 0; j < kFigureGrid; ++j)
                 for (int k = 0; k < kFigureGrid; ++k)
+                    // The job's table prints the whitest nodes as the paper.
                     nodes[std::size_t(i) * 4225 + std::size_t(j) * 65 + std::size_t(k)] =
-                        separate(engine, std::min(4 * i, 255), std::min(4 * j, 255), std::min(4 * k, 255));
+                        std::min({i, j, k}) >= 63 ? NodeInks{}
+                                                  : separate(engine, std::min(4 * i, 255), std::min(4 * j, 255), std::min(4 * k, 255));
         RgbSeparation rgb = [&](std::span<const Rgb> colours) {
             std::vector<NodeInks> out;
             for (const Rgb& x : colours) out.push_back(separate(engine, x.r, x.g, x.b));
             return out;
         };
-        VirtualPrinter printer(VirtualInkSet::Cmyk, c.printer);
+        VirtualPrinter printer(c.inks, c.printer);
         PrintedColour print = [&](const NodeInks& x) {
             VirtualInkAmounts a{};
             std::copy(x.begin(), x.end(), a.begin());
             return printer.measure(a);
         };
-        PrintQualityFigures f = measurePrintQuality(nodes, rgb, print, PrinterHueChroma(print, 4));
+        PrintQualityFigures f = measurePrintQuality(nodes, rgb, print, PrinterHueChroma(print, printer.planeCount()));
 
         EXPECT_EQ(f.holesOver10, 0);
         EXPECT_LE(f.holesOver5, 50);
         EXPECT_LE(f.largestStep, 4.0) << f.largestStepRamp;
-        // The faulty mapping lightened blue -> black by 10 L* and more.
-        EXPECT_LT(f.largestReversal, 4.0);
+        // The faulty mapping lightened blue -> black by 10 L* and more; what
+        // is left is below half an L*.
+        EXPECT_LT(f.largestReversal, 0.5);
+        EXPECT_LE(f.greyMax, 1.0) << "at RGB " << f.greyMaxLevel;
+        EXPECT_LE(f.firstTint, 4.0) << f.firstTintRamp;
         EXPECT_GE(f.grey128, 48.0);
         EXPECT_LE(f.grey128, 60.0);
         EXPECT_LE(f.circleHue, 5.0);
-        EXPECT_LE(f.circleDeltaE, 2.5);
-        EXPECT_GE(f.primariesMean, 0.9);
+        EXPECT_LE(f.circleDeltaE, 2.0);
+        // Every primary, not just their mean: cyan once reached 0.7.
+        EXPECT_GE(f.primariesMin, 0.9);
     }
 }
 

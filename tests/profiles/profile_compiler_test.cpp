@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 
 #include "colour/colour_engine.h"
 #include "colour/delta_e.h"
+#include "colour/gamut_boundary_query.h"
 #include "colour/gamut_boundary_storage.h"
 #include "platform/ini_file.h"
 #include "profiles/builtin_swatch_list.h"
@@ -118,6 +120,12 @@ TEST(ProfileCompiler, CompiledProfilePrintsThroughTheEngine) {
     EXPECT_LT(blackJ, 25.0);
     for (int i = 0; i < GamutBoundary::kHueSectors; ++i)
         for (int j = 0; j < GamutBoundary::kElevationSectors; ++j) EXPECT_TRUE(gbd.cell(i, j).filled()) << i << "," << j;
+    // The printer's cusps every degree: never short of the boundary's most
+    // colourful point at that hue, which joins fewer samples by straight lines.
+    std::optional<HueCusps> cusps = ReadHueCusps(ini);
+    ASSERT_TRUE(cusps);
+    for (int h = 0; h < 360; h += 15)
+        EXPECT_GE(cusps->c[std::size_t(h)], 0.97 * MaxChromaAtHue(gbd, h * std::numbers::pi / 180.0)) << h;
 
     ColourEngine engine(folder.path());
     engine.LoadProfile(profile.string(), true, 0.0);
