@@ -1,6 +1,7 @@
 #include "host/input_colour.h"
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>  // the matrix helpers
 
 #include <algorithm>
 #include <array>
@@ -120,6 +121,56 @@ cmsUInt32Number pixelFormat(const ImageInfo& info, cmsColorSpaceSignature space)
     return TYPE_RGB_8;
 }
 
+// The driver's RGB input space: BT.709 primaries and white with a pure 2.2 power
+// law (its appearance model adds the display's flare itself).
+cmsHPROFILE driverRgbProfile(double gamma) {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = curve != nullptr ? cmsCreateRGBProfile(&white, &primaries, curves) : nullptr;
+    if (curve != nullptr) cmsFreeToneCurve(curve);
+    return p;
+}
+
+// True when every colour of an RGB or grey space lies inside the driver's RGB:
+// its primaries and secondaries, in the driver's linear RGB, need no clipping.
+bool fitsDriverRgb(cmsHPROFILE source, cmsColorSpaceSignature space) {
+    if (space == cmsSigGrayData) return true;
+    Profile xyz(cmsCreateXYZProfile()), linear(driverRgbProfile(1.0));
+    if (xyz.handle == nullptr || linear.handle == nullptr) return false;
+    // The driver's primaries in the connection space give the matrix to invert.
+    cmsHTRANSFORM toXyz = cmsCreateTransform(linear.handle, TYPE_RGB_DBL, xyz.handle, TYPE_XYZ_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM fromSource = cmsCreateTransform(source, TYPE_RGB_DBL, xyz.handle, TYPE_XYZ_DBL,
+                                                  INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    bool fits = toXyz != nullptr && fromSource != nullptr;
+    if (fits) {
+        const double basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        cmsCIEXYZ column[3];
+        cmsDoTransform(toXyz, basis, column, 3);
+        cmsMAT3 m, inverse;
+        cmsCIEXYZ* cols = column;
+        m.v[0] = {{cols[0].X, cols[1].X, cols[2].X}};
+        m.v[1] = {{cols[0].Y, cols[1].Y, cols[2].Y}};
+        m.v[2] = {{cols[0].Z, cols[1].Z, cols[2].Z}};
+        fits = _cmsMAT3inverse(&m, &inverse);
+        const double corners[18] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 1};
+        cmsCIEXYZ seen[6];
+        cmsDoTransform(fromSource, corners, seen, 6);
+        for (int i = 0; fits && i < 6; ++i) {
+            const double v[3] = {seen[i].X, seen[i].Y, seen[i].Z};
+            for (int c = 0; c < 3; ++c) {
+                const double rgb = inverse.v[c].n[0] * v[0] + inverse.v[c].n[1] * v[1] + inverse.v[c].n[2] * v[2];
+                if (!(rgb > -0.01 && rgb < 1.01)) fits = false;
+            }
+        }
+    }
+    if (toXyz != nullptr) cmsDeleteTransform(toXyz);
+    if (fromSource != nullptr) cmsDeleteTransform(fromSource);
+    return fits;
+}
+
 const char* spaceName(ImageColours c, bool grey) {
     return c == ImageColours::Cmyk ? "CMYK" : c == ImageColours::Lab ? "L*a*b*" : grey ? "grey" : "RGB";
 }
@@ -217,11 +268,25 @@ InputColour::InputColour(const ImageInfo& info, const InputColourChoice& choice)
         const char name[5] = {char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind), 0};
         throw ImageError(where + " cannot describe a picture's colours (a '" + name + "' profile)");
     }
-    // To L*a*b* rather than to the driver's RGB input space (BT.709 primaries): a
-    // wide-gamut picture keeps the colours that space would clip, and the driver's
-    // gamut mapping takes them to the printer's own. The picture's black becomes
-    // L* 0 (black point compensation), which the driver prints as the printer's
-    // black: a press CMYK black of L* 8 would otherwise print a washed-out grey.
+    // Colours that fit in the driver's RGB input space go there, so a picture
+    // tagged sRGB prints as the same picture untagged does.
+    if (!cmyk && fitsDriverRgb(source.handle, space)) {
+        Profile rgb(driverRgbProfile(2.2));
+        transform_ = rgb.handle == nullptr ? nullptr
+                                           : cmsCreateTransform(source.handle, pixelFormat(info, space), rgb.handle,
+                                                                TYPE_RGB_8, intent, 0);
+        if (transform_ == nullptr)
+            throw ImageError(where + " cannot convert the picture's colours" +
+                             (lastCmsError().empty() ? "" : " (" + lastCmsError() + ")"));
+        mode_ = VZ_INPUT_RGB;
+        description_ = origin + " \"" + profileName(source.handle) + "\" to the driver's RGB";
+        return;
+    }
+    // Wider spaces go to L*a*b*: the picture keeps the colours the driver's RGB
+    // would clip, and the driver's gamut mapping takes them to the printer's own.
+    // The picture's black becomes L* 0 (black point compensation), which the
+    // driver prints as the printer's black: a press CMYK black of L* 8 would
+    // otherwise print a washed-out grey.
     Profile lab(cmsCreateLab4Profile(nullptr));
     transform_ = cmsCreateTransform(source.handle, pixelFormat(info, space), lab.handle, TYPE_Lab_8, intent,
                                     cmsFLAGS_BLACKPOINTCOMPENSATION);

@@ -1,6 +1,7 @@
 // The colour space a picture's numbers are in, and what the driver is handed:
 // pictures with an ICC profile (their own, or one the user names) are converted
-// by LittleCMS into L*a*b* rows before the driver's profile; CMYK pictures are
+// by LittleCMS before the driver's profile, into the driver's RGB when their
+// colours fit in it and into L*a*b* rows when they are wider; CMYK pictures are
 // colour-managed the same way, or printed as the exact ink amounts they hold;
 // untagged RGB and L*a*b* pictures go to the driver as they are.
 #pragma once

@@ -29,6 +29,7 @@ TEST(InputColour, EachKindOfPictureGoesToItsInputMode) {
         const char* description;
     } cases[] = {
         {picture(ImageColours::Rgb), {}, VZ_INPUT_RGB, "untagged RGB"},
+        {picture(ImageColours::Rgb, test::srgbProfile()), {}, VZ_INPUT_RGB, "embedded profile \"sRGB built-in\" to the driver's RGB"},
         {picture(ImageColours::Rgb, test::adobeRgbProfile()), {}, VZ_INPUT_LAB, "embedded profile"},
         {picture(ImageColours::Rgb, test::adobeRgbProfile()), {"none", false}, VZ_INPUT_RGB, "RGB numbers as they are"},
         {picture(ImageColours::Lab), {}, VZ_INPUT_LAB, "L*a*b*"},
@@ -76,28 +77,34 @@ TEST(InputColour, ProfilesThatDoNotFitAreRefused) {
 }
 
 TEST(InputColour, ConvertedColoursKeepWhiteAndGreysNeutral) {
-    // sRGB white must reach the driver as L* 100, a* = b* = 0 exactly, so that it
-    // prints no ink; greys stay neutral.
+    // An sRGB picture fits in the driver's RGB space: white stays white and greys
+    // stay neutral, sRGB's curve taken to the driver's 2.2 power law.
     InputColour srgb(picture(ImageColours::Rgb, test::srgbProfile()), {});
     const uint8_t rgb[6] = {255, 255, 255, 119, 119, 119};
-    uint8_t lab[6];
-    srgb.convert(rgb, lab);
-    EXPECT_EQ(lab[0], 255);
-    EXPECT_EQ(lab[1], 128);
-    EXPECT_EQ(lab[2], 128);
-    EXPECT_NEAR(lab[3] / 2.55, 50.0, 1.0);  // sRGB 119 is L* 50
-    EXPECT_NEAR(lab[4], 128, 1);
-    EXPECT_NEAR(lab[5], 128, 1);
-    // A grey picture with a grey profile: its rows carry each grey three times.
+    uint8_t out[6];
+    srgb.convert(rgb, out);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(out[c], 255);
+    for (int c = 3; c < 6; ++c) EXPECT_NEAR(out[c], 118, 1);  // linear 0.184 either way
+    // A grey picture with a grey profile (its rows carry each grey three times).
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
     ImageInfo grey = picture(ImageColours::Rgb, test::profileBytes(cmsCreateGrayProfile(cmsD50_xyY(), gamma)));
     cmsFreeToneCurve(gamma);
     grey.grey = true;
     InputColour greyColour(grey, {});
-    greyColour.convert(rgb, lab);
+    EXPECT_EQ(greyColour.inputMode(), VZ_INPUT_RGB);
+    greyColour.convert(rgb, out);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(out[c], 255);
+    for (int c = 3; c < 6; ++c) EXPECT_NEAR(out[c], 119, 1);
+    // Adobe RGB is wider: it reaches the driver as L*a*b*, white as L* 100 with
+    // a* = b* = 0 exactly, so that it prints no ink, and greys neutral.
+    InputColour adobe(picture(ImageColours::Rgb, test::adobeRgbProfile()), {});
+    uint8_t lab[6];
+    adobe.convert(rgb, lab);
     EXPECT_EQ(lab[0], 255);
-    EXPECT_NEAR(lab[3] / 2.55, 50.4, 1.0);  // (119 / 255)^2.2 is L* 50.4
+    EXPECT_EQ(lab[1], 128);
+    EXPECT_EQ(lab[2], 128);
     EXPECT_NEAR(lab[4], 128, 1);
+    EXPECT_NEAR(lab[5], 128, 1);
     // The press CMYK space, relative to its paper: bare paper is white, all four
     // inks full are L* 0 (the printer's black), black alone is a little lighter,
     // cyan alone is a blue-green of press lightness.
