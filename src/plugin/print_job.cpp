@@ -1,7 +1,6 @@
 #include "plugin/print_job.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -35,9 +34,8 @@ DeviceEngine& PrintJob::requireEngine() {
     return *engine_;
 }
 
-const EngineConfig& PrintJob::requirePrepared() {
+void PrintJob::requirePrepared() const {
     if (!config_) throw std::logic_error("no print job is prepared");
-    return *config_;
 }
 
 LookupTableContext PrintJob::lookupContext() {

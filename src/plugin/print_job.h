@@ -94,7 +94,8 @@ public:
 
 private:
     DeviceEngine& requireEngine();
-    const EngineConfig& requirePrepared();
+    // Throws std::logic_error unless a job is prepared.
+    void requirePrepared() const;
     LookupTableContext lookupContext();
     void refreshStatus();
     void showPreviewRow();
