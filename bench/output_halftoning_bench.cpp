@@ -24,9 +24,7 @@ std::vector<uint8_t> gradientRow() {
 
 void BM_ErrorDiffusion(benchmark::State& state) {
     vz::RandomGenerator random;
-    vz::HalftoneTables tables(random);
-    tables.BuildNoise(5);
-    tables.BuildLevelTables(false, 1, 2);
+    const vz::DiffusionTables tables(vz::LevelSet::forDiffusion(1), vz::drawNoise(random, 5));
     const std::vector<uint8_t> source = gradientRow();
     std::vector<uint8_t> row = source;
     std::vector<int32_t> errors(kWidth + 8, 0);
@@ -34,7 +32,7 @@ void BM_ErrorDiffusion(benchmark::State& state) {
     for (auto _ : state) {
         std::copy(source.begin(), source.begin() + kWidth, row.begin());
         direction = -direction;
-        vz::errorDiffusionKernel(tables, row.data(), errors.data(), kWidth, 0, 65536, direction);
+        vz::diffuseRow(tables, uint8_t(random.random(256)), row.data(), errors.data(), kWidth, direction);
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(state.iterations() * kWidth);
@@ -73,10 +71,9 @@ std::vector<uint8_t> randomMatrix() {
 
 void screening(benchmark::State& state, int32_t size) {
     vz::RandomGenerator random;
-    vz::HalftoneTables tables(random);
-    tables.BuildLevelTables(true, 1, 2);
-    const std::vector<uint8_t> m = randomMatrix();
-    tables.setMatrix(m.data(), size, size);
+    const vz::LevelSet levels = vz::LevelSet::forScreening(1);
+    const vz::NoiseTable noise{};
+    const vz::ThresholdScreen screen(randomMatrix(), size, size);
     const Walk w = walkAt(15);
     const std::vector<uint8_t> source = gradientRow();
     std::vector<uint8_t> row = source;
@@ -85,9 +82,7 @@ void screening(benchmark::State& state, int32_t size) {
         std::copy(source.begin(), source.begin() + kWidth, row.begin());
         u0 += uint32_t(w.sin);
         v0 += uint32_t(w.cos);
-        tables.U0 = u0;
-        tables.V0 = v0;
-        vz::screeningKernel(tables, row.data(), nullptr, kWidth, w.sin, w.cos, 1);
+        vz::screenRow(levels, noise, screen, u0, v0, w.sin, w.cos, uint8_t(random.random(256)), row.data(), kWidth);
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(state.iterations() * kWidth);

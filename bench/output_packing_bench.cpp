@@ -47,11 +47,14 @@ uint8_t tone(Picture picture, int r, int32_t x, const std::vector<double>& phase
 
 // Dot codes, one bit per dot, of 16 consecutive rows of the picture.
 std::vector<std::vector<uint8_t>> makeRows(Picture picture) {
-    vz::RandomGenerator random;
-    vz::HalftoneTables tables(random);
-    tables.BuildNoise(5);
+    vz::HalftoneState halftone;
+    vz::RandomGenerator& random = halftone.random;
+    const vz::NoiseTable noise = vz::drawNoise(random, 5);
     const bool screened = picture == Picture::ScreenedGrey;
-    tables.BuildLevelTables(screened, 1, 2);
+    const vz::LevelSet levels = screened ? vz::LevelSet::forScreening(1) : vz::LevelSet::forDiffusion(1);
+    const vz::DiffusionTables diffusion(levels, noise);
+    const vz::ThresholdScreen ordered;
+    uint32_t u0 = 0, v0 = 0;
     std::mt19937 gen(21);
     std::vector<double> phases(9);
     for (double& p : phases) p = std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(gen);
@@ -63,11 +66,11 @@ std::vector<std::vector<uint8_t>> makeRows(Picture picture) {
         std::vector<uint8_t> row(kWidth + 8, 0);
         for (int32_t x = 0; x < kWidth; ++x) row[std::size_t(x)] = tone(picture, r, x, phases);
         if (screened) {
-            tables.U0 += uint32_t(sin);
-            tables.V0 += uint32_t(cos);
-            vz::screeningKernel(tables, row.data(), nullptr, kWidth, sin, cos, 1);
+            u0 += uint32_t(sin);
+            v0 += uint32_t(cos);
+            vz::screenRow(levels, noise, ordered, u0, v0, sin, cos, uint8_t(random.random(256)), row.data(), kWidth);
         } else {
-            vz::errorDiffusionKernel(tables, row.data(), errors.data(), kWidth, 0, 65536, r % 2 ? 1 : -1);
+            vz::diffuseRow(diffusion, uint8_t(random.random(256)), row.data(), errors.data(), kWidth, r % 2 ? 1 : -1);
         }
         out.push_back(row);
     }

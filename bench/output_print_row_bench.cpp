@@ -3,9 +3,11 @@
 // same planes.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <span>
 #include <vector>
 
-#include "output/print_engine_multi.h"
+#include "output/device_engine.h"
 #include "plain_floyd_steinberg.h"
 #include "ratio_report.h"
 
@@ -14,35 +16,37 @@ namespace {
 constexpr int32_t kWidth = 37440;
 
 void printRow(benchmark::State& state, int32_t inkSet, int32_t screenMode) {
-    vz::RandomGenerator random;
-    vz::HalftoneTables tables(random);
+    vz::HalftoneState halftone;
     vz::CupsSpooler spooler;
     vz::HeadlessInteraction interaction;
-    auto engine = vz::TPrintEngine_Multi::New({tables, spooler, interaction});
-    engine->SetInkSet(inkSet);
-    engine->SetScreenMode(screenMode);
-    tables.BuildNoise(5);
-    engine->PrintWidth = kWidth;
-    engine->PrintHeight = 1000;
-    engine->AllocateRow(engine->PlaneCount, engine->BitsPerDot, screenMode == 0, kWidth);
-    engine->ConfigurePlanes();
-    engine->SetScreenAngles({0, 15, 75, 0, 45, 45, 15, 75});
-    if (!engine->OpenOutput(-1, "bench", "/dev/null")) {
+    vz::EngineConfig config;
+    config.inkSet = vz::InkSet(inkSet);
+    config.screenMode = vz::ScreenMode(screenMode);
+    config.noise = vz::drawNoise(halftone.random, 5);
+    config.sourceWidth = config.printWidth = kWidth;
+    config.printHeight = 1000;
+    config.screenAngles = {0, 15, 75, 0, 45, 45, 15, 75};
+    std::unique_ptr<vz::ByteSink> sink = vz::openSpoolOutput(spooler, interaction, -1, "bench", "/dev/null");
+    if (!sink) {
         state.SkipWithError("cannot open /dev/null");
         return;
     }
-    const int32_t planes = engine->PlaneCount;
+    vz::DeviceEngine engine(config, halftone.random, std::move(sink));
+    const int32_t planes = config.planes();
+    // the job's ink rows, made again for every row as the job makes them
+    std::vector<std::vector<uint8_t>> rows(std::size_t(planes), std::vector<uint8_t>(kWidth, 255));
+    std::array<const uint8_t*, vz::kMaxPlanes> inkRows{};
+    for (int p = 0; p < planes; ++p)
+        if (vz::planeRole(config.inkSet, p) != vz::PlaneRole::SplitOnly) inkRows[std::size_t(p)] = rows[std::size_t(p)].data();
     for (auto _ : state) {
-        engine->ClearRow();
         for (int p = 0; p < planes; ++p) {
-            if (engine->Row->PlaneFlags[std::size_t(p)] & vz::kPlaneSplitOnly) continue;
-            uint8_t* data = engine->Row->plane(p);
+            if (inkRows[std::size_t(p)] == nullptr) continue;
+            uint8_t* data = rows[std::size_t(p)].data();
             for (int32_t x = 0; x < kWidth; ++x) data[x] = uint8_t((x / 37 + 40 * p) % 256);
         }
-        engine->Row->Direction = -engine->Row->Direction;
-        engine->PrintRow(*engine->Row);
+        engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
     }
-    engine->CloseOutput();
+    engine.finish();
     state.SetItemsProcessed(state.iterations() * kWidth * planes);
 }
 

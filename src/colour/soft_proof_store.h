@@ -10,7 +10,7 @@
 #include "colour/ciecam97.h"
 #include "colour/colour_conversions.h"
 #include "colour/gamut_mapping.h"
-#include "colour/octree_quantizer.h"
+#include "colour/colour_quantizer.h"
 #include "platform/bitmap.h"
 
 namespace vz {

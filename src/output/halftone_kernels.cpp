@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vz {
 
@@ -12,24 +13,31 @@ namespace {
 // at random, so they must be conditional moves, which the compiler does not
 // always choose by itself; elsewhere the plain expressions.
 
+// Each helper has its x86-64 assembly and its portable form; `native` picks the
+// assembly where there is one, and the portable form is built everywhere so the
+// tests compare both with the dot-at-a-time definition.
 // `negative` when a + b < 0, else `otherwise`.
+template <bool native>
 inline int64_t pickIfNegative(int64_t a, int64_t b, int64_t negative, int64_t otherwise) {
 #if defined(__x86_64__)
+    if constexpr (native) {
     asm("addq %[b], %[a]\n\tcmovsq %[negative], %[r]"
         : [r] "+r"(otherwise), [a] "+r"(a)
         : [b] "r"(b), [negative] "r"(negative)
         : "cc");
     return otherwise;
-#else
-    return a + b < 0 ? negative : otherwise;
+    }
 #endif
+    return a + b < 0 ? negative : otherwise;
 }
 
 // The row below's sums after a dot with error `err`: `below` (already s1 +
 // 3 err) becomes `above` again without error; otherwise s1 takes `nextS1` and
 // s2 takes err. Updated in their own registers.
+template <bool native>
 inline void moveSums(int32_t err, int32_t& below, int32_t above, int32_t& s1, int32_t nextS1, int32_t& s2) {
 #if defined(__x86_64__)
+    if constexpr (native) {
     asm("testl %[err], %[err]\n\t"
         "cmovzl %[above], %[below]\n\t"
         "cmovnzl %[nextS1], %[s1]\n\t"
@@ -37,20 +45,23 @@ inline void moveSums(int32_t err, int32_t& below, int32_t above, int32_t& s1, in
         : [below] "+r"(below), [s1] "+r"(s1), [s2] "+r"(s2)
         : [err] "r"(err), [above] "r"(above), [nextS1] "r"(nextS1)
         : "cc");
-#else
+    return;
+    }
+#endif
     if (err == 0) {
         below = above;
     } else {
         s1 = nextS1;
         s2 = err;
     }
-#endif
 }
 
 // v held to low..high (low <= high), both comparisons made on v as given; the
 // result stays in v's register, so the carried value moves nowhere.
+template <bool native>
 inline int64_t clampTo(int64_t v, int64_t low, int64_t high) {
 #if defined(__x86_64__)
+    if constexpr (native) {
     const int64_t given = v;
     asm("cmpq %[low], %[v]\n\t"
         "cmovlq %[low], %[v]\n\t"
@@ -60,9 +71,9 @@ inline int64_t clampTo(int64_t v, int64_t low, int64_t high) {
         : [given] "r"(given), [low] "r"(low), [high] "r"(high)
         : "cc");
     return v;
-#else
-    return v < low ? low : v > high ? high : v;
+    }
 #endif
+    return v < low ? low : v > high ? high : v;
 }
 
 // The error row as the definition reads it, a dot at a time; for level tables
@@ -107,18 +118,22 @@ static_assert(sizeof(CarryRecord) == kScale);
 
 // The two 16-bit halves at byte `offset` from `at`, an address inside
 // `records`; the offset is added in the load itself.
+template <bool native>
 inline void loadHalves(const CarryRecord* records, intptr_t at, int64_t offset, int64_t& floor, int64_t& ceil) {
 #if defined(__x86_64__)
+    if constexpr (native) {
     asm("movzwl (%[at],%[offset]), %k[floor]\n\t"
         "movzwl 2(%[at],%[offset]), %k[ceil]"
         : [floor] "=&r"(floor), [ceil] "=r"(ceil)
         : [at] "r"(at), [offset] "r"(offset), "m"(*reinterpret_cast<const CarryRecord(*)[kValues]>(records)));
-#else
-    (void)records;
-    const uint16_t* p = reinterpret_cast<const uint16_t*>(at + offset);
-    floor = p[0];
-    ceil = p[1];
+    return;
+    }
 #endif
+    (void)records;
+    uint16_t halves[2];
+    std::memcpy(halves, reinterpret_cast<const void*>(at + offset), sizeof halves);
+    floor = halves[0];
+    ceil = halves[1];
 }
 
 // Per counter value: the noise and the bounds of the clamped value, in 64ths
@@ -148,7 +163,7 @@ struct DiffusionState {
 // 64 v, so the next dot's read needs only its remainder added; `scaled` and
 // the bounds hold such addresses too, and the value records are found from
 // the address by `valuesByAddress` + address / 64.
-template <int step>
+template <int step, bool native>
 DiffusionState diffuseStretch(const CarryRecord* records, intptr_t valuesByAddress, const intptr_t* scaled,
                               const NoiseBounds* bounds, uint8_t* d, int32_t* er, int32_t count, DiffusionState s) {
     intptr_t value = s.value;
@@ -166,76 +181,40 @@ DiffusionState diffuseStretch(const CarryRecord* records, intptr_t valuesByAddre
         const int64_t four = int64_t(above) * 4 + (32 - kBias);
         const int64_t q = four & ~int64_t(63);
         int64_t floor, ceil;
-        loadHalves(records, value, four & 60, floor, ceil);
+        loadHalves<native>(records, value, four & 60, floor, ceil);
         const int64_t shifted = q + scaled[d[k]] + bounds[k].noise;
         // t = (carry + A) / 16 truncated towards zero is q + floor(...) when that is
         // not negative, else q + ceil(...); t + data + noise is then held to the bounds
-        const int64_t w = pickIfNegative(q, floor, shifted + ceil, shifted + floor);
-        value = clampTo(w, bounds[k].low, bounds[k].high);
+        const int64_t w = pickIfNegative<native>(q, floor, shifted + ceil, shifted + floor);
+        value = clampTo<native>(w, bounds[k].low, bounds[k].high);
         const ValueRecord& chosen =
             *reinterpret_cast<const ValueRecord*>(valuesByAddress + (uintptr_t(value) / kScale) * sizeof(ValueRecord));
         d[k] = chosen.code;
         // Without error the sums in flight stay where they are.
         int32_t below = s1 + chosen.err3;
-        moveSums(chosen.err, below, above, s1, s2 + chosen.err5, s2);
+        moveSums<native>(chosen.err, below, above, s1, s2 + chosen.err5, s2);
         er[k] = below;
     }
     return {value, s1, s2};
 }
 
-// The tables of one level set and noise table, kept for the rows that follow:
-// rebuilding them costs about as much as a few hundred dots.
-struct DiffusionTables {
+}  // namespace
+
+// The tables of one level set and noise table, built once for the rows that
+// follow: building them costs about as much as a few hundred dots.
+struct DiffusionTables::Fast {
     CarryRecord records[kValues];
     ValueRecord values[256];
     intptr_t scaled[256];
     NoiseBounds bounds[2][256];  // counter values in row order: rightwards, leftwards
     intptr_t valuesByAddress = 0;
-    std::array<int32_t, 256> quant{}, code{}, noise{};
-    bool built = false;
-
-    bool builtFor(const LevelSet& set, const std::array<int32_t, 256>& n) const {
-        return built && quant == set.Quant && code == set.Code && noise == n;
-    }
-    void build(const LevelSet& set, const std::array<int32_t, 256>& n);
 };
 
-void DiffusionTables::build(const LevelSet& set, const std::array<int32_t, 256>& n) {
-    quant = set.Quant;
-    code = set.Code;
-    noise = n;
-    built = true;
-    for (int32_t v = 0; v < kValues; ++v) {
-        const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
-        if (v != kStart)
-            values[v] = {int16_t(err), int16_t(3 * err), int16_t(5 * err), uint8_t(set.Code[std::size_t(v)]), 0};
-        // 1792 = 16 x 112 makes the sum positive
-        const uint32_t a = uint32_t(7 * err + 1792);
-        for (uint32_t r = 0; r < 16; ++r)
-            records[v].byRemainder[r] = {uint16_t(((a + r) >> 4) * kScale + (kBias - 112 * kScale)),
-                                         uint16_t(((a + r + 15) >> 4) * kScale + (kBias - 112 * kScale))};
-    }
-    const intptr_t base = reinterpret_cast<intptr_t>(records);  // a multiple of 64
-    valuesByAddress = reinterpret_cast<intptr_t>(values) - (base / kScale) * intptr_t(sizeof(ValueRecord));
-    for (int32_t v = 0; v < 256; ++v) scaled[v] = base + intptr_t(v) * kScale;
-    for (int32_t c = 0; c < 256; ++c) {
-        const int32_t m = n[std::size_t(c)];
-        const NoiseBounds b = {int64_t(m) * kScale, base + std::clamp(m, 0, 255) * kScale,
-                               base + std::clamp(255 + m, 0, 255) * kScale, 0};
-        bounds[0][c] = b;
-        bounds[1][255 - c] = b;
-    }
-}
+namespace {
 
-// Two per thread, for the engine's two level sets.
-DiffusionTables& diffusionTables(const LevelSet& set, const std::array<int32_t, 256>& noise) {
-    thread_local DiffusionTables kept[2];
-    thread_local int32_t last = 0;
-    for (int32_t i : {last, 1 - last})
-        if (kept[i].builtFor(set, noise)) return kept[last = i];
-    last = 1 - last;
-    kept[last].build(set, noise);
-    return kept[last];
+// True when every level value is 0..255, as the level-set builders make them.
+bool levelValuesInByteRange(const LevelSet& set) {
+    return std::all_of(set.Quant.begin(), set.Quant.end(), [](int32_t q) { return q >= 0 && q <= 255; });
 }
 
 // One error-diffusion pass in the direction `step` (+1 or -1), starting at dot
@@ -246,10 +225,9 @@ DiffusionTables& diffusionTables(const LevelSet& set, const std::array<int32_t, 
 // truncated sixteenth, and the two clamps, of t + data[x] and of the noise added
 // to that, are one clamp of t + data[x] + noise between bounds that depend on
 // the noise alone: Clamp(Clamp(w) + n) = Clamp(w + n, Clamp(n), Clamp(255 + n)).
-template <int step>
-void diffuse(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t* data, int32_t* errorRow,
-             int32_t width, int32_t x, int32_t e, uint8_t counter) {
-    const DiffusionTables& t = diffusionTables(set, noise);
+template <int step, bool native>
+void diffuse(const DiffusionTables::Fast& t, uint8_t* data, int32_t* errorRow, int32_t width, int32_t x, int32_t e,
+             uint8_t counter) {
     const CarryRecord* records = t.records;
     const intptr_t base = reinterpret_cast<intptr_t>(records);
     const NoiseBounds* bounds = t.bounds[step > 0 ? 0 : 1];
@@ -261,8 +239,8 @@ void diffuse(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t
     int32_t c = uint8_t(counter + 1);
     for (int32_t left = width; left > 0;) {
         const int32_t count = std::min(left, 256 - c);
-        s = diffuseStretch<step>(records, valuesByAddress, scaled, bounds + (step > 0 ? c : 255 - c), d, er, count,
-                                 s);
+        s = diffuseStretch<step, native>(records, valuesByAddress, scaled, bounds + (step > 0 ? c : 255 - c), d, er,
+                                         count, s);
         d += step * count;
         er += step * count;
         left -= count;
@@ -271,17 +249,11 @@ void diffuse(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t
     *er = s.s1;
 }
 
-// True when every level value is 0..255, as the level-table builders make them.
-bool levelValuesInByteRange(const LevelSet& set) {
-    return std::all_of(set.Quant.begin(), set.Quant.end(), [](int32_t q) { return q >= 0 && q <= 255; });
-}
-
 // The walker's state for one stretch of dots in which neither coordinate wraps
 // around 2^32: the matrix row and column kept modulo W and H by counting, so no
 // dot pays for a division.
-void screenStretch(const HalftoneTables& tables, uint8_t* data, int32_t from, int32_t to, uint32_t u, uint32_t v,
-                   int32_t sin, int32_t cos, uint8_t& counter) {
-    const LevelSet& set = tables.current();
+void screenStretch(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
+                   int32_t from, int32_t to, uint32_t u, uint32_t v, int32_t sin, int32_t cos, uint8_t& counter) {
     // Copies on the stack, addressed from the stack pointer: the loop then has
     // the registers for its walker and does not reload the tables' addresses.
     struct Level {
@@ -291,11 +263,11 @@ void screenStretch(const HalftoneTables& tables, uint8_t* data, int32_t from, in
     int32_t noise[256];
     for (int32_t i = 0; i < 256; ++i) {
         levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
-        noise[i] = tables.noise()[std::size_t(i)];
+        noise[i] = noiseTable[std::size_t(i)];
     }
-    const uint8_t* matrix = tables.matrix();
-    const int32_t w = tables.screenW();
-    const int32_t h = tables.screenH();
+    const uint8_t* matrix = screen.thresholds();
+    const int32_t w = screen.width();
+    const int32_t h = screen.height();
     int32_t row = int32_t((u >> 16) % uint32_t(w));
     int32_t col = int32_t((v >> 16) % uint32_t(h));
     int32_t lowU = int32_t(u & 0xFFFF);
@@ -319,45 +291,71 @@ void screenStretch(const HalftoneTables& tables, uint8_t* data, int32_t from, in
 }
 
 // One dot sampled the plain way, for the dot whose step wraps a coordinate.
-void screenDot(const HalftoneTables& tables, uint8_t* data, int32_t x, uint32_t u, uint32_t v, uint8_t counter) {
-    const LevelSet& set = tables.current();
-    const uint32_t row = (u >> 16) % uint32_t(tables.screenW());
-    const uint32_t col = (v >> 16) % uint32_t(tables.screenH());
-    const int32_t threshold = tables.matrix()[row * kMatrixStride + col];
+void screenDot(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint8_t* data, int32_t x,
+               uint32_t u, uint32_t v, uint8_t counter) {
+    const uint32_t row = (u >> 16) % uint32_t(screen.width());
+    const uint32_t col = (v >> 16) % uint32_t(screen.height());
+    const int32_t threshold = screen.thresholds()[row * kMatrixStride + col];
     const uint8_t value = data[x];
-    data[x] = uint8_t(set.ScreenCode[value] -
-                      int32_t(set.ScreenQuant[value] + tables.noise()[counter] > threshold));
+    data[x] = uint8_t(set.ScreenCode[value] - int32_t(set.ScreenQuant[value] + noise[counter] > threshold));
 }
 
 }  // namespace
 
-void errorDiffusionKernel(HalftoneTables& tables, uint8_t* data, int32_t* errorRow, int32_t width, int32_t,
-                          int32_t, int32_t direction) {
-    if (data == nullptr || errorRow == nullptr) return;
-    const uint8_t counter = uint8_t(tables.random().random(256));
-    errorDiffusionRow(tables.current(), tables.noise(), counter, data, errorRow, width, direction);
+DiffusionTables::DiffusionTables(const LevelSet& set, const NoiseTable& noise) : set_(set), noise_(noise) {
+    if (!levelValuesInByteRange(set)) return;
+    fast_ = std::make_unique<Fast>();
+    Fast& t = *fast_;
+    for (int32_t v = 0; v < kValues; ++v) {
+        const int32_t err = v == kStart ? 0 : v - set.Quant[std::size_t(v)];
+        if (v != kStart)
+            t.values[v] = {int16_t(err), int16_t(3 * err), int16_t(5 * err), uint8_t(set.Code[std::size_t(v)]), 0};
+        // 1792 = 16 x 112 makes the sum positive
+        const uint32_t a = uint32_t(7 * err + 1792);
+        for (uint32_t r = 0; r < 16; ++r)
+            t.records[v].byRemainder[r] = {uint16_t(((a + r) >> 4) * kScale + (kBias - 112 * kScale)),
+                                           uint16_t(((a + r + 15) >> 4) * kScale + (kBias - 112 * kScale))};
+    }
+    const intptr_t base = reinterpret_cast<intptr_t>(t.records);  // a multiple of 64
+    t.valuesByAddress = reinterpret_cast<intptr_t>(t.values) - (base / kScale) * intptr_t(sizeof(ValueRecord));
+    for (int32_t v = 0; v < 256; ++v) t.scaled[v] = base + intptr_t(v) * kScale;
+    for (int32_t c = 0; c < 256; ++c) {
+        const int32_t m = noise[std::size_t(c)];
+        const NoiseBounds b = {int64_t(m) * kScale, base + std::clamp(m, 0, 255) * kScale,
+                               base + std::clamp(255 + m, 0, 255) * kScale, 0};
+        t.bounds[0][c] = b;
+        t.bounds[1][255 - c] = b;
+    }
 }
 
-void errorDiffusionRow(const LevelSet& set, const std::array<int32_t, 256>& noise, uint8_t counter, uint8_t* data,
-                       int32_t* errorRow, int32_t width, int32_t direction) {
+DiffusionTables::~DiffusionTables() = default;
+
+void diffuseRow(const DiffusionTables& tables, uint8_t counter, uint8_t* data, int32_t* errorRow, int32_t width,
+                int32_t direction, KernelPath path) {
     if (data == nullptr || errorRow == nullptr || width <= 0) return;
-    const bool fast = levelValuesInByteRange(set);
-    if (direction > 0)
-        (fast ? diffuse<1> : diffusePlain<1>)(set, noise, data, errorRow, width, 0, 0, counter);
+    const bool right = direction > 0;
+    const int32_t x = right ? 0 : width - 1;
+    const int32_t e = right ? 0 : width + 1;
+    if (!tables.fast_) {
+        (right ? diffusePlain<1> : diffusePlain<-1>)(tables.set_, tables.noise_, data, errorRow, width, x, e, counter);
+        return;
+    }
+    const bool native = path == KernelPath::Native;
+    if (right)
+        (native ? diffuse<1, true> : diffuse<1, false>)(*tables.fast_, data, errorRow, width, x, e, counter);
     else
-        (fast ? diffuse<-1> : diffusePlain<-1>)(set, noise, data, errorRow, width, width - 1, width + 1, counter);
+        (native ? diffuse<-1, true> : diffuse<-1, false>)(*tables.fast_, data, errorRow, width, x, e, counter);
 }
 
-void screeningKernel(HalftoneTables& tables, uint8_t* data, int32_t*, int32_t width, int32_t sin, int32_t cos,
-                     int32_t) {
-    uint8_t counter = uint8_t(tables.random().random(256));
-    // the other coordinate's row start moves by the row width so the walk stays non-negative
-    tables.V0 = tables.V0 + uint32_t(width) * uint32_t(sin);
+void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t originU,
+               uint32_t originV, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data, int32_t width) {
     if (data == nullptr || width <= 0) return;
+    // the other coordinate's row start moves by the row width so the walk stays non-negative
+    const uint32_t v0 = originV + uint32_t(width) * uint32_t(sin);
     sin = std::clamp(sin, 0, 65536);
     cos = std::clamp(cos, 0, 65536);
-    uint32_t u = tables.U0;
-    uint32_t v = tables.V0;
+    uint32_t u = originU;
+    uint32_t v = v0;
     int32_t x = 0;
     constexpr uint64_t kWrap = uint64_t(1) << 32;
     while (x < width) {
@@ -365,7 +363,7 @@ void screeningKernel(HalftoneTables& tables, uint8_t* data, int32_t*, int32_t wi
         const uint64_t untilU = cos > 0 ? (kWrap - u + uint64_t(cos) - 1) / uint64_t(cos) : kWrap;
         const uint64_t untilV = sin > 0 ? uint64_t(v) / uint64_t(sin) + 1 : kWrap;
         const int32_t clean = int32_t(std::min<uint64_t>({untilU - 1, untilV - 1, uint64_t(width - x)}));
-        screenStretch(tables, data, x, x + clean, u, v, sin, cos, counter);
+        screenStretch(set, noise, screen, data, x, x + clean, u, v, sin, cos, counter);
         u += uint32_t(clean) * uint32_t(cos);
         v -= uint32_t(clean) * uint32_t(sin);
         x += clean;
@@ -373,7 +371,7 @@ void screeningKernel(HalftoneTables& tables, uint8_t* data, int32_t*, int32_t wi
         u += uint32_t(cos);
         v -= uint32_t(sin);
         ++counter;
-        screenDot(tables, data, x, u, v, counter);
+        screenDot(set, noise, screen, data, x, u, v, counter);
         ++x;
     }
 }

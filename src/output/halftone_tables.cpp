@@ -1,9 +1,8 @@
-// Level, noise and clamp tables, the ordered matrix and the current screen.
+// Level sets, noise and the threshold screens.
 #include "output/halftone_tables.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 namespace vz {
@@ -11,22 +10,35 @@ namespace vz {
 namespace {
 // below any threshold even with the largest negative noise
 constexpr int32_t kNeverInked = -1024;
+
+std::vector<uint8_t> orderedMatrix() {
+    // Each doubling puts four copies of the smaller matrix into the quadrants, as
+    // 4 x value + the quadrant's offset.
+    static constexpr int kBase[4][4] = {{15, 7, 13, 5}, {3, 11, 1, 9}, {12, 4, 14, 6}, {0, 8, 2, 10}};
+    static constexpr int kOffset[2][2] = {{3, 1}, {0, 2}};
+    int m8[8][8];
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) m8[r][c] = 4 * kBase[r % 4][c % 4] + kOffset[r / 4][c / 4];
+    int m16[16][16];
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) m16[r][c] = 4 * m8[r % 8][c % 8] + kOffset[r / 8][c / 8];
+    std::vector<uint8_t> matrix(kMatrixBytes, 0);
+    // stored transposed: screen row r, column c is the built matrix's row c, column r
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) matrix[std::size_t(r * kMatrixStride + c)] = uint8_t(m16[c][r]);
+    return matrix;
+}
 }  // namespace
 
-HalftoneTables::HalftoneTables(RandomGenerator& random) : random_(random), matrix_(kMatrixBytes, 0) {
-    currentMatrix_ = matrix_.data();
-    BuildNoise(2);
-    BuildOrderedMatrix();
-    BuildLevelTables(true, 1, 2);
-}
-
-void HalftoneTables::BuildNoise(int32_t amplitude) {
+NoiseTable drawNoise(RandomGenerator& random, int32_t amplitude) {
     const int32_t a = std::clamp(amplitude, 0, 256);
-    for (int32_t& n : noise_) n = int32_t(random_.random(uint32_t(2 * a + 1))) - a;
-    for (int32_t i = -256; i <= 513; ++i) clampTable_[i + 256] = std::clamp(i, 0, 255);
+    NoiseTable noise{};
+    for (int32_t& n : noise) n = int32_t(random.random(uint32_t(2 * a + 1))) - a;
+    return noise;
 }
 
-void HalftoneTables::buildErrorDiffusionLevels(LevelSet& set, int32_t levels) {
+LevelSet LevelSet::forDiffusion(int32_t levels) {
+    LevelSet set;
     for (int32_t v = 0; v < 256; ++v) {
         if (levels <= 0) {
             set.Quant[v] = v < 129 ? 0 : 255;
@@ -46,9 +58,11 @@ void HalftoneTables::buildErrorDiffusionLevels(LevelSet& set, int32_t levels) {
         set.Quant[v] = best * 255 / levels;
         set.Code[v] = levels - best;
     }
+    return set;
 }
 
-void HalftoneTables::buildScreeningLevels(LevelSet& set, int32_t levels) {
+LevelSet LevelSet::forScreening(int32_t levels) {
+    LevelSet set;
     const uint32_t a = uint32_t(std::max(levels, 1));
     const uint32_t step = 65536u / a;
     for (uint32_t v = 0; v < 256; ++v) {
@@ -65,70 +79,17 @@ void HalftoneTables::buildScreeningLevels(LevelSet& set, int32_t levels) {
         set.ScreenQuant[v] = blank ? kNeverInked : set.Quant[v];
         set.ScreenCode[v] = blank ? 0 : set.Code[v];
     }
+    return set;
 }
 
-void HalftoneTables::BuildLevelTables(bool forScreening, int32_t levelsA, int32_t levelsB) {
-    if (forScreening) {
-        buildScreeningLevels(setA_, levelsA);
-        buildScreeningLevels(setB_, levelsB);
-    } else {
-        buildErrorDiffusionLevels(setA_, levelsA);
-        buildErrorDiffusionLevels(setB_, levelsB);
-    }
-}
+ThresholdScreen::ThresholdScreen() : thresholds_(std::make_shared<const std::vector<uint8_t>>(orderedMatrix())) {}
 
-void HalftoneTables::BuildOrderedMatrix() {
-    for (PlaneScreen& s : planeScreens_) s = PlaneScreen{};
-    screenW_ = screenH_ = 16;
-    U0 = V0 = 0;
-
-    // Each doubling puts four copies of the smaller matrix into the quadrants, as
-    // 4 x value + the quadrant's offset.
-    static constexpr int kBase[4][4] = {{15, 7, 13, 5}, {3, 11, 1, 9}, {12, 4, 14, 6}, {0, 8, 2, 10}};
-    static constexpr int kOffset[2][2] = {{3, 1}, {0, 2}};
-    int m8[8][8];
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) m8[r][c] = 4 * kBase[r % 4][c % 4] + kOffset[r / 4][c / 4];
-    int m16[16][16];
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) m16[r][c] = 4 * m8[r % 8][c % 8] + kOffset[r / 8][c / 8];
-
-    currentMatrix_ = matrix_.data();
-    std::fill(matrix_.begin(), matrix_.end(), uint8_t(0));
-    // stored transposed: screen row r, column c is the built matrix's row c, column r
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) matrix_[r * kMatrixStride + c] = uint8_t(m16[c][r]);
-}
-
-namespace {
-void checkScreenSize(int32_t width, int32_t height) {
+ThresholdScreen::ThresholdScreen(std::vector<uint8_t> thresholds, int32_t width, int32_t height)
+    : width_(width), height_(height) {
     if (width < 1 || width > 256 || height < 1 || height > 256)
         throw std::invalid_argument("screen size outside 1..256");
-}
-}  // namespace
-
-void HalftoneTables::setMatrix(const uint8_t* thresholds, int32_t width, int32_t height) {
-    checkScreenSize(width, height);
-    std::memcpy(matrix_.data(), thresholds, kMatrixBytes);
-    currentMatrix_ = matrix_.data();
-    screenW_ = width;
-    screenH_ = height;
-}
-
-void HalftoneTables::setPlaneScreen(int plane, const uint8_t* thresholds, int32_t width, int32_t height) {
-    checkScreenSize(width, height);
-    PlaneScreen& s = planeScreens_.at(plane);
-    s.thresholds.assign(thresholds, thresholds + kMatrixBytes);
-    s.width = width;
-    s.height = height;
-}
-
-void HalftoneTables::usePlaneScreen(int plane) {
-    const PlaneScreen& s = planeScreens_.at(plane);
-    if (!s.present()) return;
-    currentMatrix_ = s.thresholds.data();
-    screenW_ = s.width;
-    screenH_ = s.height;
+    if (thresholds.size() < std::size_t(kMatrixBytes)) throw std::invalid_argument("screen of fewer than 65536 thresholds");
+    thresholds_ = std::make_shared<const std::vector<uint8_t>>(std::move(thresholds));
 }
 
 }  // namespace vz

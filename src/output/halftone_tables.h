@@ -1,12 +1,14 @@
-// The halftone state shared by every job of the library: the two level sets, the
-// noise and clamp tables, the current threshold matrix with its size, the
-// per-plane screens of the multi-screen mode and the screen walker's row start.
+// The prepared inputs of the halftone kernels, each built once and then only
+// read: the level sets, the noise table, the threshold screens of a job; and
+// what the library keeps between jobs (its one generator and the last screens).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "output/engine_codes.h"
 #include "output/random_generator.h"
 
 namespace vz {
@@ -24,76 +26,60 @@ struct LevelSet {
     std::array<int32_t, 256> Code{};
     std::array<int32_t, 256> ScreenQuant{};
     std::array<int32_t, 256> ScreenCode{};
+
+    // `levels` levels by the error-diffusion rule: the nearest level, the lower on a
+    // tie; fewer than one level is a plain threshold at 129.
+    static LevelSet forDiffusion(int32_t levels);
+    // By the screening rule: the level and the position inside it; fewer than one
+    // level counts as one.
+    static LevelSet forScreening(int32_t levels);
 };
 
-// A screen of its own for one plane (multi-screen mode); empty thresholds = none.
-struct PlaneScreen {
-    std::vector<uint8_t> thresholds;  // kMatrixBytes when present
-    int32_t width = 255;
-    int32_t height = 255;
-    bool present() const { return !thresholds.empty(); }
-};
+// Noise[i] for the 256 values of the kernels' counter.
+using NoiseTable = std::array<int32_t, 256>;
 
-class HalftoneTables {
+// Noise[i] = Random(2a + 1) - a for i = 0..255 in order; the amplitude is held to 0..256.
+NoiseTable drawNoise(RandomGenerator& random, int32_t amplitude);
+
+// A threshold matrix (256 x 256 bytes, row stride 256) of which rows 0..width-1
+// and columns 0..height-1 are walked. Copies share the thresholds.
+class ThresholdScreen {
 public:
-    // The state at library load: noise of amplitude 2 (drawing from `random`), the
-    // ordered matrix, set A the one-level screening tables (set B two levels).
-    explicit HalftoneTables(RandomGenerator& random);
-    HalftoneTables(const HalftoneTables&) = delete;
-    HalftoneTables& operator=(const HalftoneTables&) = delete;
+    // The 16 x 16 ordered matrix.
+    ThresholdScreen();
+    // Throws std::invalid_argument for a size outside 1..256 or fewer than kMatrixBytes thresholds.
+    ThresholdScreen(std::vector<uint8_t> thresholds, int32_t width, int32_t height);
 
-    RandomGenerator& random() { return random_; }
-
-    // Noise[i] = Random(2a + 1) - a for i = 0..255 in order. The amplitude is held to
-    // 0..256, the range the clamp table covers.
-    void BuildNoise(int32_t amplitude);
-    // Set A with `levelsA` levels and set B with `levelsB`, by the error-diffusion
-    // rule when `forScreening` is false and by the screening rule otherwise.
-    void BuildLevelTables(bool forScreening, int32_t levelsA, int32_t levelsB);
-    // Empties the per-plane screens and writes the 16 x 16 ordered matrix.
-    void BuildOrderedMatrix();
-
-    // Loads thresholds (256 x 256, row stride 256) with their size as the current matrix.
-    void setMatrix(const uint8_t* thresholds, int32_t width, int32_t height);
-    // Makes the stored screen of `plane` the current matrix (multi-screen mode).
-    void usePlaneScreen(int plane);
-    void setPlaneScreen(int plane, const uint8_t* thresholds, int32_t width, int32_t height);
-    const PlaneScreen& planeScreen(int plane) const { return planeScreens_[plane]; }
-
-    const LevelSet& levelSetA() const { return setA_; }
-    const LevelSet& levelSetB() const { return setB_; }
-    const LevelSet& current() const { return *current_; }
-    void useLevelSetA() { current_ = &setA_; }
-    void useLevelSetB() { current_ = &setB_; }
-
-    const std::array<int32_t, 256>& noise() const { return noise_; }
-    // Clamp[i] for i in -256..513.
-    int32_t clamp(int32_t i) const { return clampTable_[i + 256]; }
-    const int32_t* clampOrigin() const { return clampTable_.data() + 256; }
-
-    const uint8_t* matrix() const { return currentMatrix_; }
-    int32_t screenW() const { return screenW_; }
-    int32_t screenH() const { return screenH_; }
-
-    // Row start of the screen walker in 16.16 units.
-    uint32_t U0 = 0;
-    uint32_t V0 = 0;
+    const uint8_t* thresholds() const { return thresholds_->data(); }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
 
 private:
-    static void buildErrorDiffusionLevels(LevelSet& set, int32_t levels);
-    static void buildScreeningLevels(LevelSet& set, int32_t levels);
+    std::shared_ptr<const std::vector<uint8_t>> thresholds_;
+    int32_t width_ = 16;
+    int32_t height_ = 16;
+};
 
-    RandomGenerator& random_;
-    LevelSet setA_;
-    LevelSet setB_;
-    const LevelSet* current_ = &setA_;
-    std::array<int32_t, 256> noise_{};
-    std::array<int32_t, 770> clampTable_{};
-    std::vector<uint8_t> matrix_;  // kMatrixBytes
-    const uint8_t* currentMatrix_ = nullptr;
-    int32_t screenW_ = 16;
-    int32_t screenH_ = 16;
-    std::array<PlaneScreen, 8> planeScreens_;
+// The screens of a job: one for every plane, and in the multi-screen mode one
+// of its own for each plane.
+struct ScreenSet {
+    ThresholdScreen common;
+    std::array<std::shared_ptr<const ThresholdScreen>, kMaxPlanes> perPlane{};  // null: none
+};
+
+// What the library keeps for halftoning from one job to the next: the generator
+// every draw comes from, and the screens the last job chose (a job that keeps
+// the screens prints with them again).
+struct HalftoneState {
+    // The library has always drawn a noise table of amplitude 2 at load; the draw
+    // is kept so the generator's sequence, and with it every job's dots, stay as
+    // they were.
+    HalftoneState() { drawNoise(random, 2); }
+    HalftoneState(const HalftoneState&) = delete;
+    HalftoneState& operator=(const HalftoneState&) = delete;
+
+    RandomGenerator random;
+    ScreenSet screens;
 };
 
 }  // namespace vz

@@ -92,7 +92,7 @@ inline __m128i gatherQuarter(const uint8_t* codes) {
 
 }  // namespace
 
-int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot) {
+int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_unused]] KernelPath path) {
     const int32_t p = trimTrailingBlanks(buffer, lastDot < 0 ? 0 : lastDot);
     // Bytes are written behind the codes still to be read, so the packing works
     // in place. Reads go at most 8 codes past p, into the zeros after the row.
@@ -102,12 +102,13 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot) {
         last = p / 4;
 #if defined(__SSE2__)
         // 32 codes give 8 bytes
-        for (; 4 * i + 31 <= p + 8 && i + 7 <= last; i += 8) {
-            const __m128i a = gatherQuarter(buffer + 4 * i);
-            const __m128i b = gatherQuarter(buffer + 4 * i + 16);
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), bytes);
-        }
+        if (path == KernelPath::Native)
+            for (; 4 * i + 31 <= p + 8 && i + 7 <= last; i += 8) {
+                const __m128i a = gatherQuarter(buffer + 4 * i);
+                const __m128i b = gatherQuarter(buffer + 4 * i + 16);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), bytes);
+            }
 #endif
         for (; i <= last; ++i) buffer[i] = gatherFour(buffer + 4 * i);
         buffer[last] &= uint8_t(~(63u >> (2 * (p % 4))));
@@ -115,9 +116,9 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot) {
         last = p / 8;
 #if defined(__SSE2__)
         // 64 codes give 8 bytes
-        for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
-        }
+        if (path == KernelPath::Native)
+            for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
 #endif
         for (; i <= last; ++i) buffer[i] = gatherEight(buffer + 8 * i);
         buffer[last] &= uint8_t(~(127u >> (p % 8)));

@@ -6,14 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "output/kernel_path.h"
+
 namespace vz {
 
 // Packs dot codes (0..1, or 0..3 at two bits per dot, as the halftoner leaves
 // them) in place over the start of `buffer` (width + 8 bytes whose last 8
 // stay 0), first dot in the most significant bits. `lastDot` is the index of the
 // row's last dot; trailing blank dots are dropped, but dots 0..8 always remain.
-// Returns L, the index of the last packed byte.
-int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot);
+// Returns L, the index of the last packed byte. The native path packs with SSE2
+// where the machine has it.
+int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, KernelPath path = KernelPath::Native);
 
 // Compresses packed bytes s[0..L] into `out`, which must hold
 // compressedBufferSize() bytes. Returns the index of the last byte written

@@ -20,20 +20,18 @@ std::string firstExisting(const std::string (&names)[3]) {
     return names[2];
 }
 
-ScreenFile builtin(const char* name) {
+ThresholdScreen screenOf(ScreenFile file) { return ThresholdScreen(std::move(file.thresholds), file.width, file.height); }
+
+ThresholdScreen builtin(const char* name) {
     std::optional<ScreenFile> screen = parseScreenFile(builtinScreen(name));
     if (!screen) throw std::runtime_error(std::string("built-in screen missing: ") + name);
-    return *screen;
+    return screenOf(std::move(*screen));
 }
 
 // The file's screen, or "FINEDITHER1" when there is none to be had from it.
-ScreenFile fileOrFallback(const std::string& name) {
-    if (std::optional<ScreenFile> screen = readScreenFile(name)) return *screen;
+ThresholdScreen fileOrFallback(const std::string& name) {
+    if (std::optional<ScreenFile> screen = readScreenFile(name)) return screenOf(std::move(*screen));
     return builtin("FINEDITHER1");
-}
-
-void load(HalftoneTables& tables, const ScreenFile& screen) {
-    tables.setMatrix(screen.thresholds.data(), screen.width, screen.height);
 }
 
 }  // namespace
@@ -59,22 +57,21 @@ std::string multiScreenFileName(const ScreenSearch& search, int plane) {
     return firstExisting(names);
 }
 
-void SelectScreens(int32_t mode, HalftoneTables& tables, const ScreenSearch& search) {
-    if (mode == 11) return;
-    if (mode < 6) tables.BuildOrderedMatrix();
+ScreenSet SelectScreens(ScreenMode mode, const ScreenSet& previous, const ScreenSearch& search) {
+    ScreenSet screens;
     switch (mode) {
-        case 0:
-        case 1: return;
-        case 3: load(tables, builtin("FINEDITHER2")); return;
-        case 4: load(tables, fileOrFallback(customScreenFileName(search))); return;
-        case 5:
-            for (int plane = 0; plane < 8; ++plane) {
-                const ScreenFile screen = fileOrFallback(multiScreenFileName(search, plane));
-                tables.setPlaneScreen(plane, screen.thresholds.data(), screen.width, screen.height);
-            }
-            tables.usePlaneScreen(0);
-            return;
-        default: load(tables, builtin("FINEDITHER")); return;
+        case ScreenMode::Keep: return previous;
+        case ScreenMode::Diffusion:
+        case ScreenMode::Ordered: return screens;
+        case ScreenMode::Clustered: screens.common = builtin("FINEDITHER2"); return screens;
+        case ScreenMode::Custom: screens.common = fileOrFallback(customScreenFileName(search)); return screens;
+        case ScreenMode::Multi:
+            for (int plane = 0; plane < kMaxPlanes; ++plane)
+                screens.perPlane[std::size_t(plane)] =
+                    std::make_shared<const ThresholdScreen>(fileOrFallback(multiScreenFileName(search, plane)));
+            screens.common = *screens.perPlane[0];
+            return screens;
+        default: screens.common = builtin("FINEDITHER"); return screens;
     }
 }
 

@@ -22,10 +22,11 @@ std::string customScreenFileName(const ScreenSearch& search);
 // <data>MultiScreen_<n>.dmx.
 std::string multiScreenFileName(const ScreenSearch& search, int plane);
 
-// Mode 0 and 1: the ordered matrix; 3: "FINEDITHER2"; 4: the custom screen file;
-// 5: one screen file per plane, plane 0's current; 11: the screens stay as they
-// are; any other mode: "FINEDITHER". A screen file that is missing, unreadable or
-// not a screen file is replaced by "FINEDITHER1".
-void SelectScreens(int32_t mode, HalftoneTables& tables, const ScreenSearch& search);
+// The screens of a job in `mode`: Diffusion and Ordered the ordered matrix;
+// Clustered "FINEDITHER2"; Custom the custom screen file; Multi one screen file
+// per plane (plane 0's also the common one); Keep the screens of the job before,
+// `previous`; any other mode "FINEDITHER". A screen file that is missing,
+// unreadable or not a screen file is replaced by "FINEDITHER1".
+ScreenSet SelectScreens(ScreenMode mode, const ScreenSet& previous, const ScreenSearch& search);
 
 }  // namespace vz

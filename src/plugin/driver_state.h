@@ -11,6 +11,7 @@
 
 #include "colour/black_generation_settings.h"
 #include "colour/gma_record.h"
+#include "output/engine_codes.h"
 #include "vezezu_do/vezezu_do.h"
 
 namespace vz {
@@ -55,8 +56,6 @@ static_assert(kProfileName == VZ_DS_PROFILE_NAME && kScreenMode == VZ_DS_SCREEN_
 }  // namespace driver_state_layout
 
 inline constexpr std::string_view kDriverSignature = "Vezezu_DO";
-
-enum class InkSet : int32_t { Cmyk = 0, CmykOrGr = 1, CmykLcLm = 2, CmykOrGrLcLm = 3, CmykLcLmMcMm = 4, CmykOrGrRb = 5 };
 
 class DriverState {
 public:

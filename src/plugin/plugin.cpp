@@ -24,7 +24,7 @@ Plugin::Plugin(PluginServices services)
     : services_(std::move(services)),
       debugLog_(services_.ui),
       engine_(services_.folders.hostFolder),
-      job_({state_, jobStatus_, engine_, tables_, services_.spooler, services_.ui, services_.clock, services_.store,
+      job_({state_, jobStatus_, engine_, halftone_, services_.spooler, services_.ui, services_.clock, services_.store,
             services_.folders, switches_, services_.windows}) {}
 
 int32_t Plugin::spoolPrintJob(const std::string& file) {

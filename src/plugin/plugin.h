@@ -10,7 +10,6 @@
 
 #include "colour/colour_engine.h"
 #include "output/halftone_tables.h"
-#include "output/random_generator.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/settings_store.h"
@@ -46,7 +45,6 @@ public:
     ColourEngine& colourEngine() { return engine_; }
     PrintJob& job() { return job_; }
     JobSwitches& switches() { return switches_; }
-    HalftoneTables& halftoneTables() { return tables_; }
     const Folders& folders() const { return services_.folders; }
 
     void queryPrinter(uint8_t* record) const;
@@ -104,8 +102,7 @@ private:
     JobStatus jobStatus_;
     DebugLog debugLog_;
     ColourEngine engine_;
-    RandomGenerator random_;
-    HalftoneTables tables_{random_};
+    HalftoneState halftone_;
     JobSwitches switches_;
     PrintJob job_;
 };

@@ -1,12 +1,11 @@
 #include "plugin/print_job.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "colour/colour_engine.h"
-#include "output/print_engine_multi.h"
 #include "output/screen_selection.h"
 #include "platform/bitmap.h"
 #include "platform/folder_settings.h"
@@ -30,9 +29,13 @@ PrintJob::PrintJob(PrintJobServices services)
 
 PrintJob::~PrintJob() = default;
 
-TPrintEngine& PrintJob::requireEngine() {
+DeviceEngine& PrintJob::requireEngine() {
     if (!engine_) throw std::logic_error("no print job is prepared");
     return *engine_;
+}
+
+void PrintJob::requirePrepared() const {
+    if (!config_) throw std::logic_error("no print job is prepared");
 }
 
 LookupTableContext PrintJob::lookupContext() {
@@ -49,6 +52,7 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
     }
     engine_.reset();
     failure_.clear();
+    config_.reset();
     s.setJobName(jobName);
     s.setInputMode(inputMode);
     s.setSourceWidth(sourceWidth);
@@ -56,36 +60,28 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
     s.setPrintWidth(printWidth);
     s.setPrintHeight(printHeight);
     try {
-        EngineContext context{services_.tables, services_.spooler, services_.ui,
-                              [this] { return services_.state.passes(); }};
-        std::unique_ptr<TPrintEngine> engine = TPrintEngine_Multi::New(std::move(context));
-        engine->ResolutionX = s.resolutionX();
-        engine->ResolutionY = s.resolutionY();
-        engine->UnreadField = 4;
-        engine->DotStyle = s.dotStyle();
-        engine->SetInkSet(s.inkSet());
+        EngineConfig config;
+        config.resolutionX = s.resolutionX();
+        config.resolutionY = s.resolutionY();
+        config.passes = services_.state.passes();
+        config.inkSet = InkSet(s.inkSet());
+        config.dotStyle = DotStyle(s.dotStyle());
+        config.screenMode = s.errorDiffusion() ? ScreenMode::Diffusion : ScreenMode(s.screenMode());
         FolderSettings folders(services_.store, services_.folders);
-        SelectScreens(s.screenMode(), services_.tables, ScreenSearch{folders.dataFolder(), s.resolutionX(), s.resolutionY()});
-        engine->SetScreenMode(s.errorDiffusion() ? 0 : s.screenMode());
-        services_.tables.BuildNoise(s.noiseLevel());
-        engine->PrintWidth = printWidth;
-        engine->PrintHeight = printHeight;
-        engine->AllocateRow(engine->PlaneCount, engine->BitsPerDot, s.errorDiffusion(), printWidth);
-        engine->ConfigurePlanes();
-        engine->SetScreenAngles(s.screenAngles());
-        engine_ = std::move(engine);
+        HalftoneState& halftone = services_.halftone;
+        halftone.screens = SelectScreens(ScreenMode(s.screenMode()), halftone.screens,
+                                         ScreenSearch{folders.dataFolder(), s.resolutionX(), s.resolutionY()});
+        config.screens = halftone.screens;
+        config.noise = drawNoise(halftone.random, s.noiseLevel());
+        config.screenAngles = s.screenAngles();
+        config.sourceWidth = sourceWidth;
+        config.printWidth = printWidth;
+        config.printHeight = printHeight;
+        config.check();
+        config_ = std::move(config);
 
         if (sourceWidth <= 0 || sourceHeight <= 0) throw std::invalid_argument("the picture has no pixels");
         separator_.allocate(sourceWidth, s.lutPlanes());
-        // Horizontal scaling is the plug-in's: printed dot x shows ink-row pixel
-        // x * (SourceWidth - 1) div (PrintWidth - 1); a print one dot wide has no scale.
-        columnRuns_.clear();
-        if (printWidth > 1)
-            for (int32_t x = 0; x < printWidth; ++x) {
-                int32_t source = int32_t(int64_t(x) * (sourceWidth - 1) / (printWidth - 1));
-                if (!columnRuns_.empty() && columnRuns_.back().source == source) ++columnRuns_.back().length;
-                else columnRuns_.push_back({x, 1, source});
-            }
         int32_t d = int32_t(int64_t(sourceWidth) * 200 / sourceHeight);
         previewWidth_ = std::min(d, 210);
         previewArea_ = previewWidth_ * (d <= 210 ? 200 : int32_t(int64_t(sourceHeight) * 210 / sourceWidth));
@@ -110,9 +106,11 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
 
 int32_t PrintJob::openPrinter() {
     JobStatus& s = services_.status;
-    TPrintEngine* engine = engine_.get();
     failure_.clear();
-    if (engine != nullptr && engine->OpenOutput(s.printerIndex(), s.jobName(), s.outputFile())) {
+    std::unique_ptr<ByteSink> sink;
+    if (config_) sink = openSpoolOutput(services_.spooler, services_.ui, s.printerIndex(), s.jobName(), s.outputFile());
+    if (sink) {
+        engine_ = std::make_unique<DeviceEngine>(*config_, services_.halftone.random, std::move(sink));
         statusWindow_.open({s.inkSet(), s.resolutionX(), s.resolutionY(), s.printWidth(), s.printHeight(),
                             previewWidth_, previewArea_, s.lutPlanes(), s.printerIndex(), s.outputFile()});
         // The thumbnail shows what an ink row means before its ink curve: each
@@ -132,7 +130,7 @@ int32_t PrintJob::openPrinter() {
     statusWindow_.forceRefresh();
     refreshStatus();
     std::string text = services_.spooler.lastErrorText();
-    if (engine == nullptr) text = "no print job is prepared";
+    if (!config_) text = "no print job is prepared";
     if (text.empty()) text = "Error in FormatMessage: " + std::to_string(code);
     if (s.outputFile().empty() && !services_.spooler.printerAt(s.printerIndex()))
         failure_ = s.printerIndex() == -1 ? "there is no default print queue"
@@ -150,9 +148,9 @@ bool PrintJob::startDoc(std::string_view documentName) {
     s.setJobName(documentName);
     s.setStatusText("Printing Header...");
     s.setPageCount(0);
-    TPrintEngine& engine = requireEngine();
-    engine.WriteHeader();
-    return engine.WriteError;
+    DeviceEngine& engine = requireEngine();
+    engine.writeHeader();
+    return engine.writeError();
 }
 
 void PrintJob::startPage(int32_t pageNumber) {
@@ -161,9 +159,7 @@ void PrintJob::startPage(int32_t pageNumber) {
     s.setPageNumber(pageNumber);
     s.setStatusText("Printing...");
     s.setPageCount(s.pageCount() + 1);
-    TPrintEngine& engine = requireEngine();
-    engine.SetScreenAngles(s.screenAngles());
-    engine.StartPage();
+    requireEngine().startPage();
     statusWindow_.clearPreview();
 }
 
@@ -172,7 +168,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
     if (services_.switches.debugPrintMode == 1) return false;
     try {
         JobStatus& s = services_.status;
-        TPrintEngine& engine = requireEngine();
+        requirePrepared();
         if (rowIndex < 0) {
             // Exact ink rows carry their six amounts in the first two channels.
             if (c1 == nullptr || c2 == nullptr || (c3 == nullptr && s.inputMode() != VZ_INPUT_DIRECT_INKS))
@@ -189,26 +185,13 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
             return false;
         }
         s.setCurrentRow(rowIndex);
-        RowRecord& row = *engine.Row;
-        engine.ClearRow();
-        if (row.Width > 1 && !columnRuns_.empty()) {
-            const int32_t planes = std::min(separator_.planeCount(), row.PlaneCount);
-            for (int32_t p = 0; p < planes; ++p) {
-                const uint8_t* ink = separator_.inkRow(p);
-                uint8_t* out = row.plane(p);
-                for (const ColumnRun& run : columnRuns_) {
-                    if (run.length == 1) out[run.start] = ink[run.source];
-                    else std::memset(out + run.start, ink[run.source], std::size_t(run.length));
-                }
-            }
-        } else {
-            throw std::invalid_argument("a print of one dot has no horizontal scale");
-        }
-        row.Direction = -row.Direction;
-        row.RowIndex = rowIndex;
-        engine.PrintRow(row);
-        s.setBytesSent(clampToInt32(engine.TotalWritten));
-        if (engine.WriteError) {
+        DeviceEngine& engine = requireEngine();
+        std::array<const uint8_t*, kMaxPlanes> inkRows{};
+        const int32_t planes = std::clamp(separator_.planeCount(), 0, kMaxPlanes);
+        for (int32_t p = 0; p < planes; ++p) inkRows[std::size_t(p)] = std::as_const(separator_).inkRow(p);
+        engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
+        s.setBytesSent(clampToInt32(engine.bytesWritten()));
+        if (engine.writeError()) {
             statusWindow_.forceRefresh();
             s.setStatusText("Print Error Detected!");
             try {
@@ -230,7 +213,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
 bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t count) {
     if (services_.switches.debugPrintMode == 1) return false;
     try {
-        requireEngine();
+        requirePrepared();
         separator_.separateTwoBitmaps(first, second, count, services_.engine);
         showPreviewRow();
         return false;
@@ -239,16 +222,17 @@ bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t 
     }
 }
 
-void PrintJob::endPage() { requireEngine().EndPage(); }
-void PrintJob::startCut() { requireEngine().StartCut(); }
+// the device needs nothing at a page's end
+void PrintJob::endPage() { requireEngine(); }
+void PrintJob::startCut() { requireEngine().startCut(); }
 void PrintJob::printVector(int32_t flags, double x, double y) {
-    requireEngine().PlotTo(flags, float(x), float(y));
+    requireEngine().plotTo(flags, float(x), float(y));
 }
-void PrintJob::endCut() { requireEngine().EndCut(); }
+void PrintJob::endCut() { requireEngine().endCut(); }
 
 void PrintJob::endDoc() {
     services_.status.setStatusText("Printing Footer...");
-    requireEngine().WriteFooter();
+    requireEngine().writeFooter();
 }
 
 void PrintJob::closePrinter() {
@@ -261,8 +245,8 @@ void PrintJob::closePrinter() {
     } catch (...) {
     }
     if (engine_) {
-        engine_->CloseOutput();
-        s.setBytesSent(clampToInt32(engine_->TotalWritten));
+        engine_->finish();
+        s.setBytesSent(clampToInt32(engine_->bytesWritten()));
     }
     statusWindow_.close();
 }
@@ -274,8 +258,8 @@ void PrintJob::finalize() {
     statusWindow_.close();
     previewSpans_.clear();
     previewPlanes_.clear();
-    columnRuns_.clear();
     engine_.reset();
+    config_.reset();
 }
 
 void PrintJob::insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L, int32_t a,
@@ -285,14 +269,14 @@ void PrintJob::insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t
 }
 
 void PrintJob::refreshStatus() {
-    statusWindow_.refresh(services_.status, engine_ && engine_->WriteError);
+    statusWindow_.refresh(services_.status, engine_ && engine_->writeError());
 }
 
 void PrintJob::showPreviewRow() {
-    if (!statusWindow_.isOpen() || previewWidth_ < 1 || !engine_ || !engine_->Row) return;
+    if (!statusWindow_.isOpen() || previewWidth_ < 1 || !engine_) return;
     const JobStatus& s = services_.status;
     if (s.printHeight() <= 0) return;
-    const int32_t r = int32_t(int64_t(previewArea_ / previewWidth_) * (engine_->Row->RowIndex + 1) / s.printHeight());
+    const int32_t r = int32_t(int64_t(previewArea_ / previewWidth_) * (s.currentRow() + 1) / s.printHeight());
     if (r == lastPreviewRow_ || int64_t(r) * previewWidth_ + previewWidth_ > previewArea_) return;
     const int32_t planes = std::min(separator_.planeCount(), int32_t(previewSpans_.size()));
     const int32_t sourceWidth = separator_.width();

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/device_engine.h"
 #include "output/halftone_tables.h"
-#include "output/print_engine.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/spooler.h"
@@ -36,7 +37,7 @@ struct PrintJobServices {
     DriverState& state;
     JobStatus& status;
     ColourEngine& engine;
-    HalftoneTables& tables;
+    HalftoneState& halftone;
     Spooler& spooler;
     UserInteraction& ui;
     Clock& clock;
@@ -87,14 +88,16 @@ public:
     bool ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
                        std::string_view jobName, std::string_view documentName);
 
-    TPrintEngine* engine() { return engine_.get(); }
+    DeviceEngine* engine() { return engine_.get(); }
     const ColourLookupTable& lookupTable() const { return table_; }
     const RowSeparator& inkRows() const { return separator_; }
     int32_t previewWidth() const { return previewWidth_; }
     int32_t previewArea() const { return previewArea_; }
 
 private:
-    TPrintEngine& requireEngine();
+    DeviceEngine& requireEngine();
+    // Throws std::logic_error unless a job is prepared.
+    void requirePrepared() const;
     LookupTableContext lookupContext();
     void refreshStatus();
     void showPreviewRow();
@@ -104,15 +107,11 @@ private:
                       std::string_view jobName, std::string_view documentName, ColourRow&& colourRow);
 
     PrintJobServices services_;
-    std::unique_ptr<TPrintEngine> engine_;
+    // The engine's settings from prepare on; the engine itself from the opened output on.
+    std::optional<EngineConfig> config_;
+    std::unique_ptr<DeviceEngine> engine_;
     ColourLookupTable table_;
     RowSeparator separator_;
-    // The printed row as runs of dots showing one ink-row pixel each: a picture
-    // narrower than the print repeats each pixel over many dots.
-    struct ColumnRun {
-        int32_t start, length, source;
-    };
-    std::vector<ColumnRun> columnRuns_;
     // The status window's thumbnail: per lookup-table plane Ap + 8 bytes of ink
     // values taken back through the inverse of that ink's curve.
     std::vector<uint8_t> previewPlanes_;

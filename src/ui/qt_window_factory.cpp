@@ -1,20 +1,20 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
-#include "ui/print_status_form.h"
-#include "ui/spool_file_form.h"
+#include "ui/print_status_window.h"
+#include "ui/spool_file_window.h"
 
 namespace vz {
 
 std::unique_ptr<PrintStatusWindow> QtWindowFactory::openPrintStatus(PrintStatusModel& model) {
     if (!ui_.guiAvailable()) return nullptr;
-    return std::make_unique<Tprintstatusform>(model, ui_, spooler_, shell_, ui_.ownerWidget());
+    return std::make_unique<QtPrintStatusWindow>(model, ui_, spooler_, shell_, ui_.ownerWidget());
 }
 
 std::optional<bool> QtWindowFactory::runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                                     int32_t printerIndex) {
     if (!ui_.guiAvailable()) return std::nullopt;
-    Tfspoolfile window(sender, file, printerIndex, ui_.ownerWidget());
+    SpoolFileWindow window(sender, file, printerIndex, ui_.ownerWidget());
     window.exec();
     return window.result();
 }

@@ -11,14 +11,11 @@ using test::bytesOf;
 
 const std::string E(1, '\x1b');
 
-struct DeviceStream : ::testing::Test, test::EngineFixture {
-    void open() { ASSERT_TRUE(engine->OpenOutput(0, "job", "")); }
-};
+struct DeviceStream : ::testing::Test, test::EngineFixture {};
 
 TEST_F(DeviceStream, HeaderCarriesSizesResolutionAndPlanes) {
-    prepare(0, 0, 1000, 500);
-    open();
-    engine->WriteHeader();
+    prepare(InkSet::Cmyk, DotStyle::N, 1000, 500);
+    engine->writeHeader();
     EXPECT_EQ(stream(), bytesOf(E + "E" + E + "%-12345X@PJL\n@PJL COMMENT Vezezu DO driver for Linux\n@PJL\n" +
                                 "@PJL SET RESOLUTION=720\n@PJL SET PASSES=4\n@PJL SET DRYINGTIME=0\n" +
                                 "@PJL SET CROPMARK=OFF\n@PJL ENTER LANGUAGE=RDGL3\nPS708,1413;\n" + E + "%0A" +
@@ -26,13 +23,12 @@ TEST_F(DeviceStream, HeaderCarriesSizesResolutionAndPlanes) {
     EXPECT_EQ(spooler.calls.back(), "write " + std::to_string(stream().size()));  // one write
 }
 
-TEST_F(DeviceStream, DraftHeaderUsesBothResolutionsAndThePassesAtWritingTime) {
-    prepare(3, 0, 1000, 500);
-    engine->ResolutionX = 540;
-    engine->ResolutionY = 360;
-    passes = 2;
-    open();
-    engine->WriteHeader();
+TEST_F(DeviceStream, DraftHeaderUsesBothResolutionsAndThePasses) {
+    config.resolutionX = 540;
+    config.resolutionY = 360;
+    config.passes = 2;
+    prepare(InkSet::CmykOrGrLcLm, DotStyle::N, 1000, 500);
+    engine->writeHeader();
     const std::vector<uint8_t> bytes = stream();
     const std::string s(bytes.begin(), bytes.end());
     EXPECT_NE(s.find("@PJL SET RESOLUTION=540\n@PJL SET PASSES=2\n"), std::string::npos);
@@ -40,20 +36,16 @@ TEST_F(DeviceStream, DraftHeaderUsesBothResolutionsAndThePassesAtWritingTime) {
     EXPECT_NE(s.find(E + "*t540R" + E + "*r-8U"), std::string::npos);
 }
 
-TEST_F(DeviceStream, HeaderRejectsAZeroResolution) {
-    prepare(0, 0, 100);
-    open();
-    engine->ResolutionY = 0;
-    EXPECT_THROW(engine->WriteHeader(), std::invalid_argument);
+TEST_F(DeviceStream, AnEngineIsNotBuiltForAZeroResolution) {
+    config.resolutionY = 0;
+    EXPECT_THROW(prepare(InkSet::Cmyk, DotStyle::N, 100), std::invalid_argument);
 }
 
 TEST_F(DeviceStream, BlankRowSendsEveryPlaneAsOneLiteralRun) {
     for (int dotStyle : {0, 3}) {
         spooler.documents.clear();
-        prepare(1, dotStyle, 1000);
-        open();
-        engine->ClearRow();
-        engine->PrintRow(*engine->Row);
+        prepare(InkSet::CmykOrGr, DotStyle(dotStyle), 1000);
+        printRow();
         const std::string plane = dotStyle == 0 ? std::string("\x01\0\0", 3) : std::string("\x02\0\0\0", 4);
         const std::string head = E + "*b" + std::to_string(plane.size());
         std::string expected;
@@ -125,19 +117,18 @@ TEST_F(DeviceStream, RowOfEachInkSetAtOneAndTwoBitsPerDot) {
     };
     for (const Case& c : cases) {
         spooler.documents.clear();
-        prepare(c.inkSet, c.dotStyle, 24);
-        ASSERT_EQ(std::size_t(engine->PlaneCount), c.planes.size());
-        const int bits = engine->BitsPerDot;
-        open();
-        engine->ClearRow();
+        prepare(InkSet(c.inkSet), DotStyle(c.dotStyle), 24);
+        ASSERT_EQ(std::size_t(config.planes()), c.planes.size());
+        const int bits = config.bits();
+        std::vector<std::vector<uint8_t>> rows(c.planes.size());
         for (std::size_t p = 0; p < c.planes.size(); ++p) {
             const Plane& plane = c.planes[p];
             if (plane.levels == 0) continue;
-            uint8_t* data = engine->Row->plane(int(p));
-            std::fill(data, data + 8, valueFor(plane.levels, plane.in1));
-            std::fill(data + 8, data + 16, valueFor(plane.levels, plane.in2));
+            rows[p].assign(24, 255);
+            std::fill(rows[p].begin(), rows[p].begin() + 8, valueFor(plane.levels, plane.in1));
+            std::fill(rows[p].begin() + 8, rows[p].begin() + 16, valueFor(plane.levels, plane.in2));
         }
-        engine->PrintRow(*engine->Row);
+        printRow(rows);
         std::string expected;
         for (std::size_t p = 0; p < c.planes.size(); ++p)
             expected += transfer(c.planes[p].out1, c.planes[p].out2, bits, p + 1 == c.planes.size());
@@ -146,42 +137,36 @@ TEST_F(DeviceStream, RowOfEachInkSetAtOneAndTwoBitsPerDot) {
 }
 
 TEST_F(DeviceStream, FooterAndCutCommands) {
-    prepare(0, 0, 100);
-    open();
-    engine->WriteFooter();
+    prepare(InkSet::Cmyk, DotStyle::N, 100);
+    engine->writeFooter();
     EXPECT_EQ(stream(), bytesOf(E + "*rC" + E + "%-12345X@PJL RESET\n@PJL ENTER LANGUAGE=RTL\n" + E + "E"));
 
     spooler.documents.clear();
-    open();
-    engine->StartCut();
-    engine->PlotTo(6, 10.0f, 2.5f);
-    engine->PlotTo(2, 10.0f, 2.5f);
-    engine->PlotTo(4, 0.0625f, 0.1875f);  // 2.5 and 7.5 units: ties go to even
-    engine->PlotTo(2, -1.0f, 1e30f);      // far outside the plot: held to 32 bits
-    engine->EndCut();
+    prepare(InkSet::Cmyk, DotStyle::N, 100);
+    engine->startCut();
+    engine->plotTo(6, 10.0f, 2.5f);
+    engine->plotTo(2, 10.0f, 2.5f);
+    engine->plotTo(4, 0.0625f, 0.1875f);  // 2.5 and 7.5 units: ties go to even
+    engine->plotTo(2, -1.0f, 1e30f);      // far outside the plot: held to 32 bits
+    engine->endCut();
     EXPECT_EQ(stream(), bytesOf(E + "%0B!ST1;SP1;" + "PU;PA100,400;" + "PD100,400;" + "PD8,2;" +
                                 "PD2147483647,-40;" + E + "PG;"));
 }
 
 TEST_F(DeviceStream, RowsFollowTheHeaderAndEndWithTheFooter) {
-    prepare(0, 0, 64, 2);
-    open();
-    engine->WriteHeader();
+    prepare(InkSet::Cmyk, DotStyle::N, 64, 2);
+    engine->writeHeader();
     const std::size_t header = stream().size();
-    for (int r = 0; r < 2; ++r) {
-        engine->ClearRow();
-        engine->Row->Direction = -engine->Row->Direction;
-        engine->PrintRow(*engine->Row);
-    }
-    engine->WriteFooter();
-    EXPECT_TRUE(engine->CloseOutput());
+    for (int r = 0; r < 2; ++r) printRow();
+    engine->writeFooter();
+    EXPECT_TRUE(engine->finish());
     const std::vector<uint8_t> s = stream();
     const std::string footer = E + "*rC" + E + "%-12345X@PJL RESET\n@PJL ENTER LANGUAGE=RTL\n" + E + "E";
     const std::string rows(s.begin() + std::ptrdiff_t(header), s.end() - std::ptrdiff_t(footer.size()));
     std::string blankRow;
     for (int i = 0; i < 4; ++i) blankRow += E + "*b3" + (i < 3 ? "V" : "W") + std::string("\x01\0\0", 3);
     EXPECT_EQ(rows, blankRow + blankRow);
-    EXPECT_EQ(engine->TotalWritten, int64_t(s.size()));
+    EXPECT_EQ(engine->bytesWritten(), int64_t(s.size()));
     EXPECT_TRUE(spooler.documents.back().ended);
 }
 

@@ -1,43 +1,45 @@
-// A device engine over fresh halftone tables and a recording spooler, set up in
-// the order the job control uses.
+// A device engine over a fresh halftone state and a recording spooler, built
+// from `config` as the job control builds it.
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "output/print_engine_multi.h"
+#include "output/device_engine.h"
 #include "platform/recording_spooler.h"
 
 namespace vz::test {
 
 struct EngineFixture {
-    RandomGenerator random;
-    HalftoneTables tables{random};
+    HalftoneState halftone;
     RecordingSpooler spooler;
     HeadlessInteraction interaction;
-    int32_t passes = 4;
-    std::unique_ptr<TPrintEngine> engine;
+    EngineConfig config;
+    std::unique_ptr<DeviceEngine> engine;
 
-    EngineFixture() {
-        spooler.queues = {{"test", "Raw", "tofile:/dev/null"}};
-        engine = TPrintEngine_Multi::New({tables, spooler, interaction, [this] { return passes; }});
+    EngineFixture() { spooler.queues = {{"test", "Raw", "tofile:/dev/null"}}; }
+
+    // Screening (Ordered unless told), no noise, a flat threshold of 128 everywhere,
+    // so every dot's code follows from its value alone; the output opened on queue 0.
+    void prepare(InkSet inkSet, DotStyle dotStyle, int32_t width, int32_t height = 10,
+                 ScreenMode mode = ScreenMode::Ordered) {
+        config.inkSet = inkSet;
+        config.dotStyle = dotStyle;
+        config.screenMode = mode;
+        config.screens.common = ThresholdScreen(std::vector<uint8_t>(kMatrixBytes, 128), 16, 16);
+        config.sourceWidth = config.printWidth = width;
+        config.printHeight = height;
+        engine = std::make_unique<DeviceEngine>(config, halftone.random,
+                                                openSpoolOutput(spooler, interaction, 0, "job", ""));
     }
 
-    // Screening (mode 1 unless 0), no noise, a flat threshold of 128 everywhere,
-    // so every dot's code follows from its value alone.
-    void prepare(int32_t inkSet, int32_t dotStyle, int32_t width, int32_t height = 10, int32_t mode = 1) {
-        engine->DotStyle = dotStyle;
-        engine->SetInkSet(inkSet);
-        engine->SetScreenMode(mode);
-        tables.BuildNoise(0);
-        engine->PrintWidth = width;
-        engine->PrintHeight = height;
-        engine->AllocateRow(engine->PlaneCount, engine->BitsPerDot, mode == 0, width);
-        engine->ConfigurePlanes();
-        engine->SetScreenAngles({});
-        std::vector<uint8_t> flat(kMatrixBytes, 128);
-        tables.setMatrix(flat.data(), 16, 16);
+    // One row; plane p takes rows[p], an empty or missing one prints no ink.
+    void printRow(const std::vector<std::vector<uint8_t>>& rows = {}) {
+        std::array<const uint8_t*, kMaxPlanes> inkRows{};
+        for (std::size_t p = 0; p < rows.size(); ++p) inkRows[p] = rows[p].empty() ? nullptr : rows[p].data();
+        engine->printRow(std::span(inkRows.data(), std::size_t(config.planes())));
     }
 
     std::vector<uint8_t> stream() const {

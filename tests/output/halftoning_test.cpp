@@ -20,8 +20,9 @@ namespace {
 
 struct Halftoning : ::testing::Test {
     RandomGenerator random;
-    HalftoneTables tables{random};
 };
+
+constexpr KernelPath kPaths[] = {KernelPath::Native, KernelPath::Portable};
 
 TEST(RandomGeneratorTest, LinearCongruentialHighWord) {
     RandomGenerator g;
@@ -32,15 +33,14 @@ TEST(RandomGeneratorTest, LinearCongruentialHighWord) {
 }
 
 TEST_F(Halftoning, LoadStateDrawsTheNoiseOfAmplitudeTwo) {
+    const HalftoneState state;
     RandomGenerator replay;
     for (int i = 0; i < 256; ++i) replay.random(1);
-    EXPECT_EQ(random.seed(), replay.seed());  // exactly the 256 noise draws
-    std::set<int32_t> seen(tables.noise().begin(), tables.noise().end());
-    EXPECT_EQ(seen, (std::set<int32_t>{-2, -1, 0, 1, 2}));
-    EXPECT_EQ(tables.clamp(-256), 0);
-    EXPECT_EQ(tables.clamp(200), 200);
-    EXPECT_EQ(tables.clamp(513), 255);
-    EXPECT_EQ(tables.screenW(), 16);
+    EXPECT_EQ(state.random.seed(), replay.seed());  // exactly the 256 noise draws
+    const NoiseTable noise = drawNoise(random, 2);
+    EXPECT_EQ(std::set<int32_t>(noise.begin(), noise.end()), (std::set<int32_t>{-2, -1, 0, 1, 2}));
+    EXPECT_EQ(state.screens.common.width(), 16);
+    EXPECT_FALSE(state.screens.perPlane[0]);
 }
 
 TEST_F(Halftoning, ErrorDiffusionLevelsTakeTheNearestLevelLowerOnTies) {
@@ -53,15 +53,14 @@ TEST_F(Halftoning, ErrorDiffusionLevelsTakeTheNearestLevelLowerOnTies) {
         {-1, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        tables.BuildLevelTables(false, c.levels, 1);
-        EXPECT_EQ(tables.levelSetA().Quant[c.v], c.quant) << c.levels << " levels, v " << c.v;
-        EXPECT_EQ(tables.levelSetA().Code[c.v], c.code) << c.levels << " levels, v " << c.v;
+        const LevelSet set = LevelSet::forDiffusion(c.levels);
+        EXPECT_EQ(set.Quant[c.v], c.quant) << c.levels << " levels, v " << c.v;
+        EXPECT_EQ(set.Code[c.v], c.code) << c.levels << " levels, v " << c.v;
     }
 }
 
 TEST_F(Halftoning, ScreeningLevelsRestartTheirPositionAtEachBoundary) {
-    tables.BuildLevelTables(true, 3, 0);
-    const LevelSet& a = tables.levelSetA();
+    const LevelSet a = LevelSet::forScreening(3);
     EXPECT_EQ(a.Code[0], 3);
     EXPECT_EQ(a.Code[85], 3);
     EXPECT_EQ(a.Code[86], 2);
@@ -74,13 +73,14 @@ TEST_F(Halftoning, ScreeningLevelsRestartTheirPositionAtEachBoundary) {
     EXPECT_EQ(a.Quant[254], 255);
     EXPECT_EQ(a.Quant[255], 255);
     // fewer than one level counts as one
-    const LevelSet& b = tables.levelSetB();
+    const LevelSet b = LevelSet::forScreening(0);
     EXPECT_EQ(b.Code[200], 1);
     EXPECT_EQ(b.Quant[128], 128);  // 32768 x 255 / 65536 = 127.5, ties to even
 }
 
 TEST_F(Halftoning, OrderedMatrixHoldsEveryThresholdOnce) {
-    const uint8_t* m = tables.matrix();
+    const ThresholdScreen ordered;
+    const uint8_t* m = ordered.thresholds();
     const int firstRow[16] = {255, 63, 207, 15, 243, 51, 195, 3, 252, 60, 204, 12, 240, 48, 192, 0};
     const int firstColumn[16] = {255, 127, 223, 95, 247, 119, 215, 87, 253, 125, 221, 93, 245, 117, 213, 85};
     std::set<int> all;
@@ -93,41 +93,40 @@ TEST_F(Halftoning, OrderedMatrixHoldsEveryThresholdOnce) {
 }
 
 TEST_F(Halftoning, ErrorDiffusionWithoutNoise) {
-    tables.BuildNoise(0);
-    tables.BuildLevelTables(false, 1, 2);
+    const DiffusionTables tables(LevelSet::forDiffusion(1), NoiseTable{});
     const int n = 64;
-    std::vector<int32_t> errors(n + 8, 0);
-    std::vector<uint8_t> row(n + 8, 128);
-    errorDiffusionKernel(tables, row.data(), errors.data(), n, 0, 65536, 1);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(row[x], x % 2) << "dot " << x;  // 128: no dot first, then alternating
+    for (KernelPath path : kPaths) {
+        std::vector<int32_t> errors(n + 8, 0);
+        std::vector<uint8_t> row(n + 8, 128);
+        diffuseRow(tables, 17, row.data(), errors.data(), n, 1, path);
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(row[x], x % 2) << "dot " << x;  // 128: no dot first, then alternating
 
-    // leftwards the row starts at its right end
-    std::vector<int32_t> errors2(n + 8, 0);
-    std::vector<uint8_t> left(n + 8, 128);
-    errorDiffusionKernel(tables, left.data(), errors2.data(), n, 0, 65536, -1);
-    EXPECT_EQ(left[n - 1], 0);
-    EXPECT_EQ(left[n - 2], 1);
+        // leftwards the row starts at its right end
+        std::vector<int32_t> errors2(n + 8, 0);
+        std::vector<uint8_t> left(n + 8, 128);
+        diffuseRow(tables, 17, left.data(), errors2.data(), n, -1, path);
+        EXPECT_EQ(left[n - 1], 0);
+        EXPECT_EQ(left[n - 2], 1);
 
-    for (uint8_t flat : {uint8_t(0), uint8_t(255)}) {
-        std::vector<int32_t> e(n + 8, 0);
-        for (int r = 0; r < 4; ++r) {
-            std::vector<uint8_t> d(n + 8, flat);
-            errorDiffusionKernel(tables, d.data(), e.data(), n, 0, 65536, r % 2 ? 1 : -1);
-            for (int x = 0; x < n; ++x) ASSERT_EQ(d[x], flat == 0 ? 1 : 0);
+        for (uint8_t flat : {uint8_t(0), uint8_t(255)}) {
+            std::vector<int32_t> e(n + 8, 0);
+            for (int r = 0; r < 4; ++r) {
+                std::vector<uint8_t> d(n + 8, flat);
+                diffuseRow(tables, uint8_t(r), d.data(), e.data(), n, r % 2 ? 1 : -1, path);
+                for (int x = 0; x < n; ++x) ASSERT_EQ(d[x], flat == 0 ? 1 : 0);
+            }
         }
+        // no error row: nothing happens
+        std::vector<uint8_t> untouched(n + 8, 128);
+        diffuseRow(tables, 0, untouched.data(), nullptr, n, 1, path);
+        EXPECT_EQ(untouched, std::vector<uint8_t>(n + 8, 128));
     }
-    // no data or no error row: nothing happens, nothing is drawn
-    const uint32_t seed = random.seed();
-    errorDiffusionKernel(tables, row.data(), nullptr, n, 0, 65536, 1);
-    EXPECT_EQ(random.seed(), seed);
 }
 
 // Error diffusion of one row as defined: a dot at a time, both clamps and the
 // division written out, the sums moved only when the dot leaves an error.
-void referenceDiffuseRow(const HalftoneTables& t, RandomGenerator& g, uint8_t* data, int32_t* errorRow, int32_t n,
-                         int32_t direction) {
-    uint8_t counter = uint8_t(g.random(256));
-    const LevelSet& set = t.current();
+void referenceDiffuseRow(const LevelSet& set, const NoiseTable& noise, uint8_t counter, uint8_t* data,
+                         int32_t* errorRow, int32_t n, int32_t direction) {
     const int32_t step = direction > 0 ? 1 : -1;
     int32_t x = direction > 0 ? 0 : n - 1;
     int32_t e = direction > 0 ? 0 : n + 1;
@@ -137,7 +136,7 @@ void referenceDiffuseRow(const HalftoneTables& t, RandomGenerator& g, uint8_t* d
         const int32_t q = sum / 16;
         int32_t v = std::clamp(q + int32_t(data[x]), 0, 255);
         ++counter;
-        v = std::clamp(v + t.noise()[counter], 0, 255);
+        v = std::clamp(v + noise[counter], 0, 255);
         data[x] = uint8_t(set.Code[std::size_t(v)]);
         const int32_t err = v - set.Quant[std::size_t(v)];
         if (err != 0) {
@@ -152,72 +151,71 @@ void referenceDiffuseRow(const HalftoneTables& t, RandomGenerator& g, uint8_t* d
     errorRow[e] = s1;
 }
 
+// Both paths of the kernel, the assembly and the portable one, against the definition.
 TEST_F(Halftoning, ErrorDiffusionMatchesTheDefinitionOnRandomAndAdversarialRows) {
     std::mt19937 gen(13);
     const int32_t amplitudes[] = {0, 2, 5, 64, 128, 256};
     const int32_t levels[] = {-1, 0, 1, 2, 3, 6};
     int rows = 0;
     for (int32_t amplitude : amplitudes) {
-        tables.BuildNoise(amplitude);
+        const NoiseTable noise = drawNoise(random, amplitude);
         for (int32_t level : levels) {
-            tables.BuildLevelTables(false, level, 1 + int32_t(gen() % 6));
-            if (gen() % 2) tables.useLevelSetB();
+            const LevelSet set = LevelSet::forDiffusion(gen() % 2 ? level : 1 + int32_t(gen() % 6));
+            const DiffusionTables tables(set, noise);
             for (int kind = 0; kind < 6; ++kind) {
                 const int32_t n = kind == 0 ? int32_t(1 + gen() % 3) : int32_t(1 + gen() % 1500);
-                std::vector<int32_t> errors(std::size_t(n) + 8, 0), expectedErrors;
+                std::vector<int32_t> start(std::size_t(n) + 8, 0);
                 // kind 5 starts from error sums far outside what a row leaves behind
                 if (kind == 5)
-                    for (int32_t& v : errors) v = int32_t(gen() % 4000001) - 2000000;
-                random.setSeed(uint32_t(gen()));
-                // a few rows in turn, so the sums carried between rows come from the kernel
-                for (int r = 0; r < 4; ++r) {
-                    std::vector<uint8_t> data(std::size_t(n) + 8);
-                    for (int32_t i = 0; i < n; ++i) {
-                        const uint32_t pick = gen();
-                        switch (kind) {
-                            case 1: data[std::size_t(i)] = uint8_t(pick); break;
-                            case 2: data[std::size_t(i)] = pick % 2 ? 0 : 255; break;  // both ends of the range
-                            case 3: data[std::size_t(i)] = uint8_t(i / 7 % 256); break;
-                            case 4: data[std::size_t(i)] = uint8_t(pick % 5 == 0 ? 128 : pick % 3); break;
-                            default: data[std::size_t(i)] = uint8_t(pick % 9 + 123); break;
+                    for (int32_t& v : start) v = int32_t(gen() % 4000001) - 2000000;
+                for (KernelPath path : kPaths) {
+                    std::vector<int32_t> errors = start, expectedErrors = start;
+                    std::mt19937 picks(uint32_t(kind * 1000 + n));
+                    // a few rows in turn, so the sums carried between rows come from the kernel
+                    for (int r = 0; r < 4; ++r) {
+                        std::vector<uint8_t> data(std::size_t(n) + 8);
+                        for (int32_t i = 0; i < n; ++i) {
+                            const uint32_t pick = picks();
+                            switch (kind) {
+                                case 1: data[std::size_t(i)] = uint8_t(pick); break;
+                                case 2: data[std::size_t(i)] = pick % 2 ? 0 : 255; break;  // both ends of the range
+                                case 3: data[std::size_t(i)] = uint8_t(i / 7 % 256); break;
+                                case 4: data[std::size_t(i)] = uint8_t(pick % 5 == 0 ? 128 : pick % 3); break;
+                                default: data[std::size_t(i)] = uint8_t(pick % 9 + 123); break;
+                            }
                         }
+                        std::vector<uint8_t> expected = data;
+                        const uint8_t counter = uint8_t(picks());
+                        const int32_t direction = (r + kind) % 2 ? 1 : -1;
+                        referenceDiffuseRow(set, noise, counter, expected.data(), expectedErrors.data(), n, direction);
+                        diffuseRow(tables, counter, data.data(), errors.data(), n, direction, path);
+                        ASSERT_EQ(data, expected) << "amplitude " << amplitude << " levels " << level << " kind "
+                                                  << kind << " row " << r << " portable " << (path == KernelPath::Portable);
+                        ASSERT_EQ(errors, expectedErrors) << "amplitude " << amplitude << " levels " << level;
+                        ++rows;
                     }
-                    std::vector<uint8_t> expected = data;
-                    expectedErrors = errors;
-                    RandomGenerator replay = random;
-                    const int32_t direction = (r + kind) % 2 ? 1 : -1;
-                    referenceDiffuseRow(tables, replay, expected.data(), expectedErrors.data(), n, direction);
-                    errorDiffusionKernel(tables, data.data(), errors.data(), n, 0, 65536, direction);
-                    ASSERT_EQ(data, expected) << "amplitude " << amplitude << " levels " << level << " kind " << kind
-                                              << " row " << r;
-                    ASSERT_EQ(errors, expectedErrors) << "amplitude " << amplitude << " levels " << level;
-                    ASSERT_EQ(random.seed(), replay.seed());
-                    ++rows;
                 }
             }
-            tables.useLevelSetA();
         }
     }
-    EXPECT_EQ(rows, 6 * 6 * 6 * 4);
+    EXPECT_EQ(rows, 6 * 6 * 6 * 4 * 2);
 }
 
 // The screen walk as defined, with a division per dot.
-void referenceScreenRow(HalftoneTables& t, RandomGenerator& g, uint8_t* data, int32_t n, int32_t sin, int32_t cos) {
-    uint8_t counter = uint8_t(g.random(256));
-    const uint32_t v0 = t.V0 + uint32_t(n) * uint32_t(sin);
-    uint32_t u = t.U0, v = v0;
-    const LevelSet& set = t.current();
+void referenceScreenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t u0,
+                        uint32_t v0, uint8_t counter, uint8_t* data, int32_t n, int32_t sin, int32_t cos) {
+    uint32_t u = u0, v = v0 + uint32_t(n) * uint32_t(sin);
     for (int32_t x = 0; x < n; ++x) {
         ++counter;
         u += uint32_t(cos);
         v -= uint32_t(sin);
-        const uint32_t i = (u / 65536) % uint32_t(t.screenW()), j = (v / 65536) % uint32_t(t.screenH());
-        const int threshold = t.matrix()[i * 256 + j];
+        const uint32_t i = (u / 65536) % uint32_t(screen.width()), j = (v / 65536) % uint32_t(screen.height());
+        const int threshold = screen.thresholds()[i * 256 + j];
         const uint8_t value = data[x];
         if (value >= 254)
             data[x] = 0;
         else
-            data[x] = uint8_t(set.Code[value] - (set.Quant[value] + t.noise()[counter] > threshold ? 1 : 0));
+            data[x] = uint8_t(set.Code[value] - (set.Quant[value] + noise[counter] > threshold ? 1 : 0));
     }
 }
 
@@ -225,14 +223,13 @@ TEST_F(Halftoning, ScreenWalkMatchesTheDefinitionForEverySizeAndAcrossWraps) {
     std::mt19937 gen(5);
     std::vector<uint8_t> thresholds(kMatrixBytes);
     for (uint8_t& b : thresholds) b = uint8_t(gen());
-    tables.BuildNoise(9);
+    const NoiseTable noise = drawNoise(random, 9);
     const int sizes[][2] = {{1, 1}, {7, 5}, {8, 8}, {16, 16}, {120, 120}, {128, 128}, {255, 3}, {256, 256}};
     const double angles[] = {0, 15, 45, 72.5, 90};
-    int cases = 0;
     for (const auto& size : sizes) {
-        tables.setMatrix(thresholds.data(), size[0], size[1]);
+        const ThresholdScreen screen(thresholds, size[0], size[1]);
         for (int levels : {1, 3, 6}) {
-            tables.BuildLevelTables(true, levels, levels);
+            const LevelSet set = LevelSet::forScreening(levels);
             for (double angle : angles) {
                 for (uint32_t start : {0u, 0xFFFF0000u - 37u * 65536u, 0x7FFFABCDu, 0xFFFFFFFFu}) {
                     const int32_t cos = int32_t(std::nearbyint(std::cos(angle * std::numbers::pi / 180) * 65536));
@@ -241,46 +238,31 @@ TEST_F(Halftoning, ScreenWalkMatchesTheDefinitionForEverySizeAndAcrossWraps) {
                     std::vector<uint8_t> data(std::size_t(n) + 8), expected;
                     for (uint8_t& b : data) b = uint8_t(gen());
                     expected = data;
-                    tables.U0 = start;
-                    tables.V0 = start ^ 0x5A5A5A5Au;
-                    RandomGenerator replay = random;
-                    HalftoneTables& t = tables;
-                    const uint32_t u0 = t.U0, v0 = t.V0;
-                    referenceScreenRow(t, replay, expected.data(), n, sin, cos);
-                    t.U0 = u0;
-                    t.V0 = v0;
-                    screeningKernel(t, data.data(), nullptr, n, sin, cos, 1);
+                    const uint8_t counter = uint8_t(gen());
+                    referenceScreenRow(set, noise, screen, start, start ^ 0x5A5A5A5Au, counter, expected.data(), n,
+                                       sin, cos);
+                    screenRow(set, noise, screen, start, start ^ 0x5A5A5A5Au, sin, cos, counter, data.data(), n);
                     ASSERT_EQ(data, expected) << size[0] << "x" << size[1] << " angle " << angle << " start " << start;
-                    EXPECT_EQ(t.V0, v0 + uint32_t(n) * uint32_t(sin));
-                    ++cases;
                 }
             }
         }
     }
-    EXPECT_EQ(random.seed(), [&] {
-        RandomGenerator g;
-        for (int i = 0; i < 256 + 256 + cases; ++i) g.random(1);
-        return g.seed();
-    }());
 }
 
 TEST_F(Halftoning, ScreeningOneLevelEdgeValues) {
-    tables.BuildNoise(0);
-    tables.BuildLevelTables(true, 1, 2);
     std::vector<uint8_t> row(300 + 8);
     for (int x = 0; x < 300; ++x) row[x] = x % 3 == 0 ? 255 : x % 3 == 1 ? 254 : 0;
-    screeningKernel(tables, row.data(), nullptr, 300, 0, 65536, 1);
+    screenRow(LevelSet::forScreening(1), NoiseTable{}, ThresholdScreen(), 0, 0, 0, 65536, 0, row.data(), 300);
     for (int x = 0; x < 300; ++x) EXPECT_EQ(row[x], x % 3 == 2 ? 1 : 0) << x;
 }
 
 // A value just below a level boundary positions at 254 of 255 inside its level;
 // it prints the lower level, never blank like the no-ink values.
 TEST_F(Halftoning, ScreeningPrintsValuesJustBelowALevelBoundary) {
-    tables.BuildNoise(0);
-    tables.BuildLevelTables(true, 3, 3);
-    ASSERT_GT(tables.levelSetA().Quant[85], 253);
+    const LevelSet set = LevelSet::forScreening(3);
+    ASSERT_GT(set.Quant[85], 253);
     std::vector<uint8_t> row(256 + 8, 85);
-    screeningKernel(tables, row.data(), nullptr, 256, 0, 65536, 1);
+    screenRow(set, NoiseTable{}, ThresholdScreen(), 0, 0, 0, 65536, 0, row.data(), 256);
     // the walk at angle 0 runs down the ordered matrix's first column, where only
     // the threshold 255 is not below the position 254
     int full = 0;
@@ -291,8 +273,10 @@ TEST_F(Halftoning, ScreeningPrintsValuesJustBelowALevelBoundary) {
     EXPECT_EQ(full, 16);
 }
 
-// Mean coverage of a flat value over a large area, as a fraction of full ink.
-double coverage(HalftoneTables& tables, Halftoner kernel, uint8_t value, int size, double angle) {
+// Mean coverage of a flat value over a large area, as a fraction of full ink;
+// `kernel(row, errors, size, sin, cos, u, v, direction)` halftones one row.
+template <typename Kernel>
+double coverage(Kernel kernel, uint8_t value, int size, double angle) {
     const int32_t cos = int32_t(std::nearbyint(std::cos(angle * std::numbers::pi / 180) * 65536));
     const int32_t sin = int32_t(std::nearbyint(std::sin(angle * std::numbers::pi / 180) * 65536));
     std::vector<int32_t> errors(std::size_t(size) + 8, 0);
@@ -303,47 +287,48 @@ double coverage(HalftoneTables& tables, Halftoner kernel, uint8_t value, int siz
         std::fill(row.begin(), row.begin() + size, value);
         originU += uint32_t(sin);
         originV += uint32_t(cos);
-        tables.U0 = originU;
-        tables.V0 = originV;
-        kernel(tables, row.data(), errors.data(), size, sin, cos, r % 2 ? 1 : -1);
+        kernel(row.data(), errors.data(), size, sin, cos, originU, originV, r % 2 ? 1 : -1);
         for (int x = 0; x < size; ++x) dots += row[std::size_t(x)];
     }
     return dots / (double(size) * size);
 }
 
 TEST_F(Halftoning, ToneReproductionOfEachKernelWithinOnePercent) {
-    tables.BuildNoise(5);
+    const NoiseTable noise = drawNoise(random, 5);
     struct Screen {
         std::string name;
         int size;
     };
     const std::vector<Screen> screens = {{"ordered", 480}, {"FINEDITHER", 512}, {"FINEDITHER1", 480}, {"FINEDITHER2", 480}};
     const uint8_t values[] = {0, 16, 64, 100, 128, 160, 200, 240, 253};
+    const LevelSet screening = LevelSet::forScreening(1);
     for (const Screen& s : screens) {
-        if (s.name == "ordered") {
-            tables.BuildOrderedMatrix();
-        } else {
+        ThresholdScreen screen;
+        if (s.name != "ordered") {
             std::optional<ScreenFile> f = parseScreenFile(builtinScreen(s.name));
             ASSERT_TRUE(f) << s.name;
-            tables.setMatrix(f->thresholds.data(), f->width, f->height);
+            screen = ThresholdScreen(f->thresholds, f->width, f->height);
         }
-        tables.BuildLevelTables(true, 1, 2);
+        auto screened = [&](uint8_t* row, int32_t*, int32_t n, int32_t sin, int32_t cos, uint32_t u, uint32_t v, int32_t) {
+            screenRow(screening, noise, screen, u, v, sin, cos, uint8_t(random.random(256)), row, n);
+        };
         for (double angle : {0.0, 30.0}) {
             for (uint8_t v : values) {
                 const double level = (255.0 - v) / 255.0;
-                EXPECT_NEAR(coverage(tables, screeningKernel, v, s.size, angle), level, 0.01)
+                EXPECT_NEAR(coverage(screened, v, s.size, angle), level, 0.01)
                     << s.name << " angle " << angle << " value " << int(v);
             }
         }
     }
-    tables.BuildLevelTables(false, 1, 2);
-    for (uint8_t v : values)
-        EXPECT_NEAR(coverage(tables, errorDiffusionKernel, v, 400, 0), (255.0 - v) / 255.0, 0.01)
-            << "error diffusion, value " << int(v);
-    tables.BuildLevelTables(false, 3, 6);
-    for (uint8_t v : values)
-        EXPECT_NEAR(coverage(tables, errorDiffusionKernel, v, 400, 0) / 3, (255.0 - v) / 255.0, 0.01)
-            << "error diffusion at three levels, value " << int(v);
+    for (int32_t levels : {1, 3}) {
+        const DiffusionTables tables(LevelSet::forDiffusion(levels), noise);
+        auto diffused = [&](uint8_t* row, int32_t* errors, int32_t n, int32_t, int32_t, uint32_t, uint32_t, int32_t d) {
+            diffuseRow(tables, uint8_t(random.random(256)), row, errors, n, d);
+        };
+        for (uint8_t v : values)
+            EXPECT_NEAR(coverage(diffused, v, 400, 0) / levels, (255.0 - v) / 255.0, 0.01)
+                << "error diffusion at " << levels << " levels, value " << int(v);
+    }
 }
 
 TEST(LightInkSplit, CodesGoToTheirInks) {

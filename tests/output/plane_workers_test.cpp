@@ -1,13 +1,12 @@
 #include "output/plane_workers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "output/print_engine_generic.h"
-#include "platform/recording_spooler.h"
-#include "platform/user_interaction.h"
+#include "output/row_halftoner.h"
 
 namespace vz {
 namespace {
@@ -25,45 +24,50 @@ TEST(PlaneWorkers, EveryIndexRunsOnceAndRunWaitsForAll) {
 }
 
 // Error diffusion of all planes at once gives the bytes of the one-plane-at-a-time
-// order: the same dot codes, the same error rows and the same generator history.
+// order: the same dot codes and the same generator history.
 TEST(PlaneWorkers, PlanesDiffusedTogetherMatchOneAtATime) {
-    for (int32_t inkSet : {0, 1, 3, 4}) {
+    for (int32_t inkSet : {0, 1, 3, 5}) {
         RandomGenerator randomA, randomB;
-        HalftoneTables tablesA{randomA}, tablesB{randomB};
-        RecordingSpooler spooler;
-        HeadlessInteraction ui;
-        std::unique_ptr<TPrintEngine> together = TPrintEngine_Generic::New({tablesA, spooler, ui});
-        std::unique_ptr<TPrintEngine> alone = TPrintEngine_Generic::New({tablesB, spooler, ui});
+        EngineConfig config;
+        config.inkSet = InkSet(inkSet);
+        config.dotStyle = inkSet == 5 ? DotStyle::V2 : DotStyle::N;
+        config.screenMode = ScreenMode::Diffusion;
+        config.noise = drawNoise(randomA, 20);
+        drawNoise(randomB, 20);
         const int32_t width = 3001;
-        for (TPrintEngine* e : {together.get(), alone.get()}) {
-            e->DotStyle = inkSet == 4 ? 4 : 0;
-            e->SetInkSet(inkSet);
-            e->SetScreenMode(0);
-            e->AllocateRow(e->PlaneCount, e->BitsPerDot, true, width);
-            e->ConfigurePlanes();
-            e->SetScreenAngles({15, 45, 75, 0, 30, 60, 90, 10});
-        }
-        tablesA.BuildNoise(20);
-        tablesB.BuildNoise(20);
-        // The per-plane screen mode keeps the one-plane-at-a-time path; for error
-        // diffusion it changes nothing else.
-        alone->ScreenMode = 5;
+        config.sourceWidth = config.printWidth = width;
+        RowHalftoner together(config, randomA);
+
+        const int32_t planes = config.planes();
+        const int32_t levels = config.bits() == 2 ? 3 : 1;
+        const DiffusionTables setA(LevelSet::forDiffusion(levels), config.noise);
+        const DiffusionTables setB(LevelSet::forDiffusion(levels * lightInkFactor(config.inkSet)), config.noise);
+        std::vector<std::vector<uint8_t>> alone(std::size_t(planes), std::vector<uint8_t>(std::size_t(width) + 8));
+        std::vector<std::vector<int32_t>> errors(std::size_t(planes), std::vector<int32_t>(std::size_t(width) + 8));
         std::mt19937 values{uint32_t(inkSet)};
         for (int y = 0; y < 6; ++y) {
-            for (int p = 0; p < together->PlaneCount; ++p)
-                for (int32_t x = 0; x < width; ++x) {
-                    uint8_t v = uint8_t(values() % 256);
-                    together->Row->plane(p)[x] = v;
-                    alone->Row->plane(p)[x] = v;
-                }
-            together->Row->Direction = alone->Row->Direction = y % 2 ? 1 : -1;
-            together->PrintRow(*together->Row);
-            alone->PrintRow(*alone->Row);
-            for (int p = 0; p < together->PlaneCount; ++p) {
-                EXPECT_EQ(together->Row->PlaneData[std::size_t(p)], alone->Row->PlaneData[std::size_t(p)])
-                    << "ink set " << inkSet << " row " << y << " plane " << p;
-                EXPECT_EQ(together->Row->ErrorRow[std::size_t(p)], alone->Row->ErrorRow[std::size_t(p)]);
+            std::array<const uint8_t*, kMaxPlanes> rows{};
+            for (int p = 0; p < planes; ++p) {
+                for (int32_t x = 0; x < width; ++x) alone[std::size_t(p)][std::size_t(x)] = uint8_t(values() % 256);
+                rows[std::size_t(p)] = alone[std::size_t(p)].data();
             }
+            const std::vector<std::vector<uint8_t>> input = alone;
+            for (int p = 0; p < planes; ++p) rows[std::size_t(p)] = input[std::size_t(p)].data();
+            together.halftone(std::span(rows.data(), std::size_t(planes)));
+            // one plane at a time: set A's planes, then set B's, the first row leftwards
+            for (PlaneRole role : {PlaneRole::LevelSetA, PlaneRole::LevelSetB})
+                for (int p = 0; p < planes; ++p)
+                    if (planeRole(config.inkSet, p) == role)
+                        diffuseRow(role == PlaneRole::LevelSetA ? setA : setB, uint8_t(randomB.random(256)),
+                                   alone[std::size_t(p)].data(), errors[std::size_t(p)].data(), width, y % 2 ? 1 : -1);
+            if (config.inkSet == InkSet::CmykOrGrLcLm) {
+                SplitTwo(alone[1].data(), alone[6].data(), width - 1, 1);
+                SplitTwo(alone[2].data(), alone[7].data(), width - 1, 1);
+            }
+            for (int p = 0; p < planes; ++p)
+                ASSERT_TRUE(std::equal(alone[std::size_t(p)].begin(), alone[std::size_t(p)].begin() + width,
+                                       together.plane(p)))
+                    << "ink set " << inkSet << " row " << y << " plane " << p;
         }
         EXPECT_EQ(randomA.random(1u << 30), randomB.random(1u << 30));
     }

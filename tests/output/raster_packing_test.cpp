@@ -184,9 +184,9 @@ TEST(CompressRow, EqualsTheByteAtATimeDefinition) {
     }
 }
 
-Bytes pack(Bytes codes, int32_t lastDot, int32_t bits, int32_t* last) {
+Bytes pack(Bytes codes, int32_t lastDot, int32_t bits, int32_t* last, KernelPath path = KernelPath::Native) {
     codes.resize(std::size_t(lastDot) + 1 + 8, 0);
-    *last = PackRow(codes.data(), lastDot, bits);
+    *last = PackRow(codes.data(), lastDot, bits, path);
     codes.resize(std::size_t(*last) + 1);
     return codes;
 }
@@ -256,9 +256,12 @@ TEST(PackRow, LongRowsMatchTheArithmeticDefinition) {
                 for (int k = 0; k < per; ++k) value = value * (1 << bits) + codes[std::size_t(b * per + k)];
                 expected.push_back(uint8_t(value));
             }
-            int32_t last = -1;
-            ASSERT_EQ(pack(Bytes(codes.begin(), codes.begin() + width), width - 1, bits, &last), expected)
-                << bits << " bits, width " << width;
+            // the SSE2 path and the portable one
+            for (KernelPath path : {KernelPath::Native, KernelPath::Portable}) {
+                int32_t last = -1;
+                ASSERT_EQ(pack(Bytes(codes.begin(), codes.begin() + width), width - 1, bits, &last, path), expected)
+                    << bits << " bits, width " << width << (path == KernelPath::Portable ? ", portable" : "");
+            }
         }
     }
 }

@@ -13,7 +13,7 @@
 #include "scripted_interaction.h"
 #include "support/temp_folder.h"
 #include "ui/qt_window_factory.h"
-#include "ui/spool_file_form.h"
+#include "ui/spool_file_window.h"
 
 namespace vz {
 namespace {
@@ -157,7 +157,7 @@ TEST_F(SpoolWindowTest, WindowShowsTheTransferAndClosesItselfWhenDone) {
     test::startQt();
     test::ScriptedInteraction ui;
     SpoolFileSender sender(spooler, ui);
-    Tfspoolfile window(sender, file, -1);
+    SpoolFileWindow window(sender, file, -1);
     bool shot = false;
     ui.onPump = [&] {
         if (!shot && sender.view().percent >= 50) {
@@ -186,7 +186,7 @@ TEST_F(SpoolWindowTest, AbortButtonAskedYesStopsAfterTheCurrentBlock) {
     test::ScriptedInteraction ui;
     ui.answers = {MessageAnswer::Yes};
     SpoolFileSender sender(spooler, ui);
-    Tfspoolfile window(sender, file, 0);
+    SpoolFileWindow window(sender, file, 0);
     bool clicked = false;
     ui.onPump = [&] {
         if (!clicked && sender.running()) {
@@ -209,7 +209,7 @@ TEST_F(SpoolWindowTest, ClosingWhileSendingAsksTheAbortQuestion) {
     test::ScriptedInteraction ui;
     ui.answers = {MessageAnswer::No};
     SpoolFileSender sender(spooler, ui);
-    Tfspoolfile window(sender, file, 0);
+    SpoolFileWindow window(sender, file, 0);
     bool closed = false;
     ui.onPump = [&] {
         if (!closed && sender.running()) {

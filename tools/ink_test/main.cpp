@@ -3,10 +3,13 @@
 // be produced and looked at without a host program.
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cstdio>
 #include <iostream>
+#include <span>
+#include <vector>
 
-#include "output/print_engine_multi.h"
+#include "output/device_engine.h"
 #include "output/screen_selection.h"
 #include "platform/folder_settings.h"
 #include "platform/settings_store.h"
@@ -42,58 +45,51 @@ int main(int argc, char** argv) {
                 std::cout << i++ << "\t" << p.deviceName << "\t" << p.driverName << "\t" << p.portName << "\n";
             return 0;
         }
-        vz::RandomGenerator random;
-        vz::HalftoneTables tables(random);
+        vz::HalftoneState halftone;
         vz::HeadlessInteraction interaction;
         vz::FileSettingsStore store(vz::FileSettingsStore::defaultRoot());
         vz::FolderSettings folders(store, vz::Folders::fromSystem());
 
-        auto engine = vz::TPrintEngine_Multi::New({tables, spooler, interaction, [&] { return passes; }});
-        engine->ResolutionX = resolutionX;
-        engine->ResolutionY = resolutionY;
-        engine->UnreadField = 4;
-        engine->DotStyle = dotStyle;
-        engine->SetInkSet(inkSet);
-        vz::SelectScreens(screenMode, tables, {folders.dataFolder(), resolutionX, resolutionY});
-        engine->SetScreenMode(screenMode);
-        tables.BuildNoise(noise);
+        vz::EngineConfig config;
+        config.resolutionX = resolutionX;
+        config.resolutionY = resolutionY;
+        config.passes = passes;
+        config.inkSet = vz::InkSet(inkSet);
+        config.dotStyle = vz::DotStyle(dotStyle);
+        config.screenMode = vz::ScreenMode(screenMode);
+        config.screens = vz::SelectScreens(config.screenMode, halftone.screens, {folders.dataFolder(), resolutionX, resolutionY});
+        config.noise = vz::drawNoise(halftone.random, noise);
+        config.screenAngles = {0, 15, 75, 0, 45, 45, 15, 75};
         const int32_t width = int32_t(widthMm / 25.4 * resolutionX);
         const int32_t band = std::max(1, int32_t(bandMm / 25.4 * resolutionY));
-        const int32_t planes = engine->PlaneCount;
-        engine->PrintWidth = width;
-        engine->PrintHeight = band * planes;
-        engine->AllocateRow(planes, engine->BitsPerDot, screenMode == 0, width);
-        engine->ConfigurePlanes();
-        engine->SetScreenAngles({0, 15, 75, 0, 45, 45, 15, 75});
+        const int32_t planes = config.planes();
+        config.sourceWidth = config.printWidth = width;
+        config.printHeight = band * planes;
 
-        if (!engine->OpenOutput(printer, "vz ink test", output)) {
+        std::unique_ptr<vz::ByteSink> sink = vz::openSpoolOutput(spooler, interaction, printer, "vz ink test", output);
+        if (!sink) {
             std::cerr << "vz-ink-test: cannot open the output: " << spooler.lastErrorText() << "\n";
             return 1;
         }
-        engine->WriteHeader();
-        engine->StartPage();
-        engine->Row->Direction = 1;
-        for (int32_t r = 0; r < engine->PrintHeight && !engine->WriteError; ++r) {
-            engine->ClearRow();
+        vz::DeviceEngine engine(config, halftone.random, std::move(sink));
+        engine.writeHeader();
+        engine.startPage();
+        std::vector<uint8_t> ramp(std::size_t(width) + 8);
+        for (int32_t x = 0; x < width; ++x) ramp[std::size_t(x)] = uint8_t(255 - int64_t(x) * 255 / std::max(1, width - 1));
+        for (int32_t r = 0; r < config.printHeight && !engine.writeError(); ++r) {
             // a plane filled by splitting shows through its dark partner's ramp
             const int32_t plane = r / band;
-            if (!(engine->Row->PlaneFlags[std::size_t(plane)] & vz::kPlaneSplitOnly)) {
-                uint8_t* data = engine->Row->plane(plane);
-                for (int32_t x = 0; x < width; ++x) data[x] = uint8_t(255 - int64_t(x) * 255 / std::max(1, width - 1));
-            }
-            engine->Row->RowIndex = r;
-            engine->Row->Direction = -engine->Row->Direction;
-            engine->PrintRow(*engine->Row);
+            std::array<const uint8_t*, vz::kMaxPlanes> inkRows{};
+            if (vz::planeRole(config.inkSet, plane) != vz::PlaneRole::SplitOnly) inkRows[std::size_t(plane)] = ramp.data();
+            engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
         }
-        engine->EndPage();
-        engine->WriteFooter();
-        const bool closed = engine->CloseOutput();
-        if (engine->WriteError || !closed) {
+        engine.writeFooter();
+        if (!engine.finish()) {
             std::cerr << "vz-ink-test: writing failed: " << spooler.lastErrorText() << "\n";
             return 1;
         }
-        std::cerr << "vz-ink-test: " << engine->TotalWritten << " bytes, " << planes << " inks, " << width << " x "
-                  << engine->PrintHeight << " dots\n";
+        std::cerr << "vz-ink-test: " << engine.bytesWritten() << " bytes, " << planes << " inks, " << width << " x "
+                  << config.printHeight << " dots\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "vz-ink-test: " << e.what() << "\n";

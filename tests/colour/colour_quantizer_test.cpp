@@ -1,6 +1,6 @@
 // Octree quantization and the soft proof's index map: lossless on few colours, the
 // palette limit, the nearest-colour candidate lists, and dithering of a gradient.
-#include "colour/octree_quantizer.h"
+#include "colour/colour_quantizer.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(OctreeQuantizerTest, FewColoursComeBackExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TColorQuantizer quantizer(c.maxColours, c.bits);
+        ColourQuantizer quantizer(c.maxColours, c.bits);
         quantizer.ScanBitmap(stripes(c.colours, 37, 5, c.pictureBits).raw());
         const auto table = quantizer.WriteColourTable();
         EXPECT_EQ(table.size(), c.colours.size());
@@ -68,7 +68,7 @@ TEST(OctreeQuantizerTest, FewColoursComeBackExactly) {
 
 TEST(OctreeQuantizerTest, ColoursAlikeInTheirTopBitsShareTheirMean) {
     // At 6 bits (0,0,0) and (3,3,3) fall into one leaf: one pixel and three pixels.
-    TColorQuantizer quantizer(100, 6);
+    ColourQuantizer quantizer(100, 6);
     quantizer.addColour(0, 0, 0);
     for (int i = 0; i < 3; ++i) quantizer.addColour(3, 3, 3);
     quantizer.addColour(4, 0, 0);
@@ -83,7 +83,7 @@ TEST(OctreeQuantizerTest, TablesStayWithinTheLimitAndNearIt) {
     } cases[] = {{320, 320, 1000, 6}, {100000, 1, 500, 6}, {64, 64, 16, 8}, {200, 50, 2000, 6}, {50, 50, 1, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " into " << c.maxColours);
-        TColorQuantizer quantizer(c.maxColours, c.bits);
+        ColourQuantizer quantizer(c.maxColours, c.bits);
         quantizer.ScanBitmap(noise(c.width, c.height, 3).raw());
         const auto table = quantizer.WriteColourTable();
         EXPECT_LE(int32_t(table.size()), c.maxColours);
@@ -93,13 +93,13 @@ TEST(OctreeQuantizerTest, TablesStayWithinTheLimitAndNearIt) {
 }
 
 TEST(OctreeQuantizerTest, EmptyAndImpossibleRequests) {
-    TColorQuantizer quantizer(10, 6);
+    ColourQuantizer quantizer(10, 6);
     quantizer.ScanBitmap(Bitmap(0, 0).raw());
     quantizer.ScanBitmap(Bitmap(0, 7).raw());
     EXPECT_TRUE(quantizer.WriteColourTable().empty());
-    EXPECT_THROW(TColorQuantizer(10, 9), ColourAssertion);
-    EXPECT_THROW(TColorQuantizer(0, 6), ColourAssertion);
-    EXPECT_THROW(quantizer.ScanBitmap(Bitmap(TColorQuantizer::kMaxSide + 1, 1).raw()), ColourAssertion);
+    EXPECT_THROW(ColourQuantizer(10, 9), ColourAssertion);
+    EXPECT_THROW(ColourQuantizer(0, 6), ColourAssertion);
+    EXPECT_THROW(quantizer.ScanBitmap(Bitmap(ColourQuantizer::kMaxSide + 1, 1).raw()), ColourAssertion);
     VzBitmap broken{4, 4, 24, 3, nullptr};
     EXPECT_THROW(quantizer.ScanBitmap(broken), BitmapError);
 }

@@ -1,5 +1,5 @@
 // Octree colour quantization, the soft proof's candidate lists and its index map.
-#include "colour/octree_quantizer.h"
+#include "colour/colour_quantizer.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,7 +12,7 @@ namespace vz {
 
 // ---------------------------------------------------------------- octree
 
-TColorQuantizer::TColorQuantizer(int32_t maxColours, int32_t bitsPerChannel)
+ColourQuantizer::ColourQuantizer(int32_t maxColours, int32_t bitsPerChannel)
     : maxColours_(maxColours), bitsPerChannel_(bitsPerChannel) {
     if (bitsPerChannel < 0 || bitsPerChannel > 8)
         throw ColourAssertion("quantizer with " + std::to_string(bitsPerChannel) + " bits per channel");
@@ -21,7 +21,7 @@ TColorQuantizer::TColorQuantizer(int32_t maxColours, int32_t bitsPerChannel)
     if (maxColours < 1) throw ColourAssertion("quantizer asked for " + std::to_string(maxColours) + " colours");
 }
 
-int32_t TColorQuantizer::newNode(int level) {
+int32_t ColourQuantizer::newNode(int level) {
     int32_t node;
     if (!free_.empty()) {
         node = free_.back();
@@ -42,9 +42,9 @@ int32_t TColorQuantizer::newNode(int level) {
     return node;
 }
 
-void TColorQuantizer::freeNode(int32_t node) { free_.push_back(node); }
+void ColourQuantizer::freeNode(int32_t node) { free_.push_back(node); }
 
-void TColorQuantizer::addColour(uint8_t red, uint8_t green, uint8_t blue) {
+void ColourQuantizer::addColour(uint8_t red, uint8_t green, uint8_t blue) {
     if (root_ < 0) root_ = newNode(0);
     int32_t node = root_;
     for (int level = 0;; ++level) {
@@ -69,7 +69,7 @@ void TColorQuantizer::addColour(uint8_t red, uint8_t green, uint8_t blue) {
     while (leaves_ > maxColours_) MergeDeepestNode();
 }
 
-void TColorQuantizer::MergeDeepestNode() {
+void ColourQuantizer::MergeDeepestNode() {
     int level = bitsPerChannel_ - 1;
     while (level > 0 && reducibleLists_[size_t(level)] < 0) --level;
     const int32_t node = level >= 0 ? reducibleLists_[size_t(level)] : -1;
@@ -94,7 +94,7 @@ void TColorQuantizer::MergeDeepestNode() {
     leaves_ = leaves_ - merged + 1;
 }
 
-void TColorQuantizer::ScanBitmap(const VzBitmap& picture) {
+void ColourQuantizer::ScanBitmap(const VzBitmap& picture) {
     checkBitmap(picture);
     if (picture.width > kMaxSide || picture.height > kMaxSide)
         throw ColourAssertion("picture of " + std::to_string(picture.width) + " x " +
@@ -106,7 +106,7 @@ void TColorQuantizer::ScanBitmap(const VzBitmap& picture) {
     }
 }
 
-void TColorQuantizer::writeLeaves(int32_t node, std::vector<PaletteColour>& table) const {
+void ColourQuantizer::writeLeaves(int32_t node, std::vector<PaletteColour>& table) const {
     const TOctreeNode& n = pool_[size_t(node)];
     if (n.leaf) {
         const int64_t count = std::max<int64_t>(n.pixels, 1);
@@ -117,7 +117,7 @@ void TColorQuantizer::writeLeaves(int32_t node, std::vector<PaletteColour>& tabl
         if (child >= 0) writeLeaves(child, table);
 }
 
-std::vector<PaletteColour> TColorQuantizer::WriteColourTable() const {
+std::vector<PaletteColour> ColourQuantizer::WriteColourTable() const {
     std::vector<PaletteColour> table;
     table.reserve(size_t(leaves_));
     if (root_ >= 0) writeLeaves(root_, table);
@@ -126,7 +126,7 @@ std::vector<PaletteColour> TColorQuantizer::WriteColourTable() const {
 
 std::vector<PaletteColour> softProofPalette(const VzBitmap& picture, int32_t levels) {
     if (levels == 0) levels = 500;
-    TColorQuantizer quantizer(levels, 6);
+    ColourQuantizer quantizer(levels, 6);
     quantizer.ScanBitmap(picture);
     const std::vector<PaletteColour> colours = quantizer.WriteColourTable();
     std::vector<PaletteColour> table(size_t(levels) + 2, PaletteColour{0, 0, 0});
@@ -211,7 +211,7 @@ int32_t PaletteBuckets::nearest(int red, int green, int blue) const {
 
 std::vector<int32_t> buildIndexMap(const VzBitmap& picture, std::span<const PaletteColour> table) {
     checkBitmap(picture);
-    if (picture.width > TColorQuantizer::kMaxSide || picture.height > TColorQuantizer::kMaxSide)
+    if (picture.width > ColourQuantizer::kMaxSide || picture.height > ColourQuantizer::kMaxSide)
         throw ColourAssertion("picture too large for an index map");
     const PaletteBuckets buckets(table);
     const int32_t width = picture.width;

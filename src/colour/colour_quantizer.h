@@ -20,12 +20,12 @@ struct PaletteColour {
 
 // Octree quantizer: colours descend by successive bits of red, green and blue; while
 // there are more leaves than colours wanted, the deepest reducible node becomes a leaf.
-class TColorQuantizer {
+class ColourQuantizer {
 public:
     static constexpr int32_t kMaxSide = 0xFFFFF;  // widest and tallest picture scanned
 
     // ColourAssertion unless 1 <= maxColours and 0 <= bitsPerChannel <= 8.
-    TColorQuantizer(int32_t maxColours, int32_t bitsPerChannel);
+    ColourQuantizer(int32_t maxColours, int32_t bitsPerChannel);
 
     // Adds every pixel (blue, green, red; the fourth byte of a 32-bit pixel is not a
     // colour). A picture wider or taller than kMaxSide throws ColourAssertion, an
@@ -92,7 +92,7 @@ private:
 // The soft proof's index map: one table index per pixel, row by row, chosen with
 // Floyd-Steinberg error diffusion in 1/16 units along a serpentine path (even rows
 // left to right, odd rows right to left). Entry 0 passes on no error. The picture
-// limits of TColorQuantizer apply.
+// limits of ColourQuantizer apply.
 std::vector<int32_t> buildIndexMap(const VzBitmap& picture, std::span<const PaletteColour> table);
 
 }  // namespace vz

@@ -1,5 +1,5 @@
 // Layout and behaviour of the print status window.
-#include "ui/print_status_form.h"
+#include "ui/print_status_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -64,7 +64,7 @@ constexpr std::array<PlaneName, 8> kListed{{{SeparationPlane::Cyan, "Cyan"},
 
 }  // namespace
 
-Tprintstatusform::Tprintstatusform(PrintStatusModel& model, UserInteraction& ui, Spooler& spooler, Shell& shell,
+QtPrintStatusWindow::QtPrintStatusWindow(PrintStatusModel& model, UserInteraction& ui, Spooler& spooler, Shell& shell,
                                    QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       model_(model), ui_(ui), spooler_(spooler), shell_(shell) {
@@ -310,12 +310,12 @@ Tprintstatusform::Tprintstatusform(PrintStatusModel& model, UserInteraction& ui,
     pump();
 }
 
-Tprintstatusform::~Tprintstatusform() {
+QtPrintStatusWindow::~QtPrintStatusWindow() {
     animation_->setRunning(false);
     model_.pauseDown = false;
 }
 
-void Tprintstatusform::setDetails(bool down) {
+void QtPrintStatusWindow::setDetails(bool down) {
     pages_->setVisible(down);
     setFixedHeight(down ? kHeightWithDetails : kHeightWithoutDetails);
     // at the right edge of the screen, 8 pixels above the bottom of the work area
@@ -327,9 +327,9 @@ void Tprintstatusform::setDetails(bool down) {
     }
 }
 
-void Tprintstatusform::pump() { QCoreApplication::processEvents(); }
+void QtPrintStatusWindow::pump() { QCoreApplication::processEvents(); }
 
-void Tprintstatusform::askAbort() {
+void QtPrintStatusWindow::askAbort() {
     const bool wasRunning = animation_->running();
     animation_->setRunning(false);
     if (ui_.messageBox("Abort Printing?", kCaption, MessageButtons::YesNo, MessageIcon::Question) ==
@@ -342,7 +342,7 @@ void Tprintstatusform::askAbort() {
     }
 }
 
-void Tprintstatusform::openQueue() {
+void QtPrintStatusWindow::openQueue() {
     const std::optional<PrinterEntry> entry = spooler_.printerAt(model_.job().printerIndex);
     std::string name = entry ? entry->deviceName : std::string();
     if (const std::size_t on = name.find(" on "); on != std::string::npos) name.resize(on);
@@ -354,13 +354,13 @@ void Tprintstatusform::openQueue() {
                    MessageIcon::Warning);
 }
 
-void Tprintstatusform::closeEvent(QCloseEvent* event) {
+void QtPrintStatusWindow::closeEvent(QCloseEvent* event) {
     // a job in progress is ended through Abort, not by closing its window
     event->ignore();
     askAbort();
 }
 
-void Tprintstatusform::showRefresh() {
+void QtPrintStatusWindow::showRefresh() {
     const PrintStatusTexts& t = model_.texts();
     stage_->setText(text(t.stage));
     jobName_->setText(text(t.jobName));
@@ -383,7 +383,7 @@ void Tprintstatusform::showRefresh() {
     update();
 }
 
-void Tprintstatusform::showSeparation() {
+void QtPrintStatusWindow::showSeparation() {
     separationLabel_->setText(text(model_.separationLabel()));
     for (std::size_t p = 0; p < 8; ++p) {
         gauges_[p]->setValue(model_.gauges()[p]);
@@ -393,7 +393,7 @@ void Tprintstatusform::showSeparation() {
     graph_->update();
 }
 
-void Tprintstatusform::showPreview() {
+void QtPrintStatusWindow::showPreview() {
     preview_->update();
     showSeparation();
     pump();

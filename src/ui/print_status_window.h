@@ -1,4 +1,4 @@
-// Tprintstatusform, the "Printer Status..." window shown while a job is open:
+// QtPrintStatusWindow, the "Printer Status..." window shown while a job is open:
 // it paints what the PrintStatusModel holds and turns Pause and Abort into the
 // model's flags, which the job reads.
 #pragma once
@@ -25,14 +25,14 @@ namespace vz {
 class RgbPicture;
 class RunningAnimation;
 
-class Tprintstatusform final : public QWidget, public PrintStatusWindow {
+class QtPrintStatusWindow final : public QWidget, public PrintStatusWindow {
 public:
     static constexpr int kHeightWithDetails = 530;
     static constexpr int kHeightWithoutDetails = 131;
 
-    Tprintstatusform(PrintStatusModel& model, UserInteraction& ui, Spooler& spooler, Shell& shell,
+    QtPrintStatusWindow(PrintStatusModel& model, UserInteraction& ui, Spooler& spooler, Shell& shell,
                      QWidget* owner = nullptr);
-    ~Tprintstatusform() override;
+    ~QtPrintStatusWindow() override;
 
     void showRefresh() override;
     void showPreview() override;

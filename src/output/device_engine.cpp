@@ -1,10 +1,9 @@
 // The device byte stream of the Vezezu DO engine.
-#include "output/print_engine_multi.h"
+#include "output/device_engine.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "output/raster_packing.h"
@@ -33,15 +32,27 @@ int64_t plotterUnits(float mm) {
 
 }  // namespace
 
-void TPrintEngine_Multi::SetInkSet(int32_t inkSet) {
-    TPrintEngine_Generic::SetInkSet(inkSet);
-    BitsPerDot = DotStyle >= 3 && DotStyle <= 5 ? 2 : 1;
+DeviceEngine::DeviceEngine(const EngineConfig& config, RandomGenerator& random, std::unique_ptr<ByteSink> sink)
+    : config_(config), halftoner_(config_, random), sink_(std::move(sink)),
+      packed_(compressedBufferSize(config.printWidth, config.bits()), 0) {}
+
+void DeviceEngine::write(const uint8_t* bytes, std::size_t count) {
+    std::size_t accepted = 0;
+    const bool ok = sink_ && sink_->write({bytes, count}, accepted);
+    written_ += int64_t(accepted);
+    if (!ok) writeError_ = true;
 }
 
-void TPrintEngine_Multi::WriteHeader() {
-    if (ResolutionX <= 0 || ResolutionY <= 0) throw std::invalid_argument("resolution must be positive");
-    const int64_t w = int64_t(PrintWidth) + 2;
-    const int64_t h = int64_t(PrintHeight) + 2;
+bool DeviceEngine::finish() {
+    const bool ok = sink_ && sink_->finish();
+    sink_.reset();
+    if (!ok) writeError_ = true;
+    return ok;
+}
+
+void DeviceEngine::writeHeader() {
+    const int64_t w = int64_t(config_.printWidth) + 2;
+    const int64_t h = int64_t(config_.printHeight) + 2;
     std::string s;
     s.reserve(512);
     s += ESC;
@@ -51,17 +62,17 @@ void TPrintEngine_Multi::WriteHeader() {
     s += "@PJL COMMENT Vezezu DO driver for Linux\n";
     s += "@PJL\n";
     s += "@PJL SET RESOLUTION=";
-    appendNumber(s, ResolutionX);
+    appendNumber(s, config_.resolutionX);
     s += "\n@PJL SET PASSES=";
-    appendNumber(s, context_.passes());
+    appendNumber(s, config_.passes);
     s += "\n@PJL SET DRYINGTIME=0\n";
     s += "@PJL SET CROPMARK=OFF\n";
     s += "@PJL ENTER LANGUAGE=RDGL3\n";
     // plot size in 1/1016 inch, length first
     s += "PS";
-    appendNumber(s, h * 1016 / ResolutionY);
+    appendNumber(s, h * 1016 / config_.resolutionY);
     s += ',';
-    appendNumber(s, w * 1016 / ResolutionX);
+    appendNumber(s, w * 1016 / config_.resolutionX);
     s += ";\n";
     s += ESC;
     s += "%0A";
@@ -75,36 +86,36 @@ void TPrintEngine_Multi::WriteHeader() {
     s += 'T';
     s += ESC;
     s += "*t";
-    appendNumber(s, ResolutionX);
+    appendNumber(s, config_.resolutionX);
     s += 'R';
     s += ESC;
     s += "*r-";
-    appendNumber(s, PlaneCount);
+    appendNumber(s, config_.planes());
     s += 'U';
     s += ESC;
     s += "*b2M";
     s += ESC;
     s += "*r1A";
-    WriteBytes(s);
+    write(s);
 }
 
-void TPrintEngine_Multi::PrintRow(RowRecord& row) {
-    TPrintEngine_Generic::PrintRow(row);
-    const int planes = std::min(PlaneCount, row.PlaneCount);
-    uint8_t* packed = row.Packed.data();
+void DeviceEngine::printRow(std::span<const uint8_t* const> inkRows) {
+    halftoner_.halftone(inkRows);
+    const int planes = halftoner_.planeCount();
+    const int32_t bits = config_.bits();
     for (int i = 0; i < planes; ++i) {
-        uint8_t* data = row.plane(row.PlaneOrder[std::size_t(i)]);
-        const int32_t last = PackRow(data, row.Width - 1, BitsPerDot);
-        const int32_t n = CompressRow(data, packed, last) + 1;
+        uint8_t* data = halftoner_.plane(i);
+        const int32_t last = PackRow(data, config_.printWidth - 1, bits, config_.kernels);
+        const int32_t n = CompressRow(data, packed_.data(), last) + 1;
         char head[24] = {ESC, '*', 'b'};
         char* end = std::to_chars(head + 3, head + sizeof head - 1, n).ptr;
         *end++ = i + 1 < planes ? 'V' : 'W';
-        WriteBytes(reinterpret_cast<const uint8_t*>(head), int32_t(end - head));
-        WriteBytes(packed, n);
+        write(reinterpret_cast<const uint8_t*>(head), std::size_t(end - head));
+        write(packed_.data(), std::size_t(n));
     }
 }
 
-void TPrintEngine_Multi::WriteFooter() {
+void DeviceEngine::writeFooter() {
     std::string s;
     s += ESC;
     s += "*rC";
@@ -112,28 +123,28 @@ void TPrintEngine_Multi::WriteFooter() {
     s += "%-12345X@PJL RESET\n@PJL ENTER LANGUAGE=RTL\n";
     s += ESC;
     s += "E";
-    WriteBytes(s);
+    write(s);
 }
 
-void TPrintEngine_Multi::StartCut() {
+void DeviceEngine::startCut() {
     std::string s(1, ESC);
     s += "%0B!ST1;SP1;";
-    WriteBytes(s);
+    write(s);
 }
 
-void TPrintEngine_Multi::EndCut() {
+void DeviceEngine::endCut() {
     std::string s(1, ESC);
     s += "PG;";
-    WriteBytes(s);
+    write(s);
 }
 
-void TPrintEngine_Multi::PlotTo(int32_t flags, float u, float v) {
+void DeviceEngine::plotTo(int32_t flags, float u, float v) {
     std::string s = (flags & 6) == 6 ? "PU;PA" : "PD";
     appendNumber(s, plotterUnits(v));
     s += ',';
     appendNumber(s, plotterUnits(u));
     s += ';';
-    WriteBytes(s);
+    write(s);
 }
 
 }  // namespace vz

@@ -1,5 +1,5 @@
 // Layout and behaviour of the spool window.
-#include "ui/spool_file_form.h"
+#include "ui/spool_file_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,7 +16,7 @@
 
 namespace vz {
 
-Tfspoolfile::Tfspoolfile(SpoolFileSender& sender, std::string file, int32_t printerIndex, QWidget* owner)
+SpoolFileWindow::SpoolFileWindow(SpoolFileSender& sender, std::string file, int32_t printerIndex, QWidget* owner)
     : QDialog(owner), sender_(sender), file_(std::move(file)), printerIndex_(printerIndex) {
     setObjectName("fspoolfile");
     setWindowTitle("Spooling Print File");
@@ -82,9 +82,9 @@ Tfspoolfile::Tfspoolfile(SpoolFileSender& sender, std::string file, int32_t prin
     sender_.changed = [this] { showView(); };
 }
 
-Tfspoolfile::~Tfspoolfile() { sender_.changed = nullptr; }
+SpoolFileWindow::~SpoolFileWindow() { sender_.changed = nullptr; }
 
-void Tfspoolfile::showView() {
+void SpoolFileWindow::showView() {
     const SpoolFileView& v = sender_.view();
     if (!v.queueName.empty()) queue_->setText(QString::fromStdString(v.queueName));
     fileName_->setText(QString::fromStdString(v.fileName));
@@ -98,7 +98,7 @@ void Tfspoolfile::showView() {
     if (!sender_.paused() && pause_->isChecked()) pause_->setChecked(false);
 }
 
-void Tfspoolfile::showEvent(QShowEvent* event) {
+void SpoolFileWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (tag_ == 2) {
         tag_ = 0;
@@ -107,7 +107,7 @@ void Tfspoolfile::showEvent(QShowEvent* event) {
     }
 }
 
-void Tfspoolfile::transfer() {
+void SpoolFileWindow::transfer() {
     QCoreApplication::processEvents();
     result_ = sender_.run(file_, printerIndex_);
     abort_->setVisible(false);
@@ -117,11 +117,11 @@ void Tfspoolfile::transfer() {
 
 // The window closes itself when the transfer ends; before that a close
 // request (Escape, the title bar) is the Abort question.
-void Tfspoolfile::reject() {
+void SpoolFileWindow::reject() {
     if (sender_.running()) sender_.requestAbort();
 }
 
-void Tfspoolfile::closeEvent(QCloseEvent* event) {
+void SpoolFileWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (sender_.running()) sender_.requestAbort();
 }

@@ -1,4 +1,4 @@
-// Tfspoolfile, the modal "Spooling Print File" window: once it is on screen it
+// SpoolFileWindow, the modal "Spooling Print File" window: once it is on screen it
 // runs the transfer of a SpoolFileSender, shows its progress, forwards Pause
 // and Abort, and closes itself when the transfer ends.
 #pragma once
@@ -16,10 +16,10 @@ namespace vz {
 
 class RunningAnimation;
 
-class Tfspoolfile final : public QDialog {
+class SpoolFileWindow final : public QDialog {
 public:
-    Tfspoolfile(SpoolFileSender& sender, std::string file, int32_t printerIndex, QWidget* owner = nullptr);
-    ~Tfspoolfile() override;
+    SpoolFileWindow(SpoolFileSender& sender, std::string file, int32_t printerIndex, QWidget* owner = nullptr);
+    ~SpoolFileWindow() override;
 
     // True once a transfer went through (read after exec()).
     bool result() const { return result_; }

@@ -1,4 +1,4 @@
-#include "ui/print_status_form.h"
+#include "ui/print_status_window.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         job.printerIndex = 0;
         spooler.queues = {{"test", "Raw", "tofile:/x"}};
         model = std::make_unique<PrintStatusModel>(job);
-        form = std::make_unique<Tprintstatusform>(*model, ui, spooler, shell);
+        form = std::make_unique<QtPrintStatusWindow>(*model, ui, spooler, shell);
     }
     void halfway() {
         PrintStatusFields f;
@@ -75,7 +75,7 @@ protected:
     RecordingSpooler spooler;
     RecordingShell shell;
     std::unique_ptr<PrintStatusModel> model;
-    std::unique_ptr<Tprintstatusform> form;
+    std::unique_ptr<QtPrintStatusWindow> form;
     std::vector<std::vector<uint8_t>> planes;
 };
 
@@ -142,9 +142,9 @@ TEST_F(PrintStatusFormTest, WriteErrorShowsTheErrorPicture) {
 }
 
 TEST_F(PrintStatusFormTest, DetailsToggleTheHeightAndTheScreensShowEveryPage) {
-    EXPECT_EQ(form->height(), Tprintstatusform::kHeightWithoutDetails);
+    EXPECT_EQ(form->height(), QtPrintStatusWindow::kHeightWithoutDetails);
     child<QToolButton>(*form, "SpeedButton2")->click();
-    EXPECT_EQ(form->height(), Tprintstatusform::kHeightWithDetails);
+    EXPECT_EQ(form->height(), QtPrintStatusWindow::kHeightWithDetails);
     halfway();
     previewRows(120);
     auto* pages = child<QTabWidget>(*form, "PageControl1");
@@ -158,7 +158,7 @@ TEST_F(PrintStatusFormTest, DetailsToggleTheHeightAndTheScreensShowEveryPage) {
     EXPECT_GT(child<QProgressBar>(*form, "gaugeCyan")->value(), 0);
     EXPECT_EQ(child<QLabel>(*form, "labelCoverageCyan")->text().toStdString(), model->coverageLabels()[1]);
     child<QToolButton>(*form, "SpeedButton2")->click();
-    EXPECT_EQ(form->height(), Tprintstatusform::kHeightWithoutDetails);
+    EXPECT_EQ(form->height(), QtPrintStatusWindow::kHeightWithoutDetails);
 }
 
 TEST_F(PrintStatusFormTest, SeparationButtonsAndGrayscaleRedrawTheView) {
