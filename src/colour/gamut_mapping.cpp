@@ -19,6 +19,8 @@ constexpr double kBoundaryAllowance = 1.08;
 constexpr double kHighlightRange = 10.0;   // J below the paper
 constexpr double kHighlightRollOff = 0.25;
 constexpr double kColourLean = 0.5, kColourLeanChroma = 40.0;
+constexpr int kRound = 20;      // degrees each side, triangular weights
+constexpr double kKeep = 8.0;   // degrees
 
 // Puts the colour at distance u from (focalJ, 0) in the direction it had from
 // there (chroma c, lightness j), in the plane of hue beta.
@@ -144,6 +146,13 @@ void GamutMapper::BuildSourceBoundary(const RgbToJabFunction& rgbToJab) {
             edges.add(p.j, p.ac, p.bc);
         }
     sourceEdgeCusps_ = edges.result();
+    sourceCorners_.clear();
+    for (const auto& rgb : {std::array{255, 0, 0}, std::array{255, 255, 0}, std::array{0, 255, 0}, std::array{0, 255, 255},
+                            std::array{0, 0, 255}, std::array{255, 0, 255}}) {
+        GamutPoint p = rgbToJab(rgb[0], rgb[1], rgb[2]);
+        double h = std::atan2(p.bc, p.ac) / kDegree;
+        if (std::isfinite(h)) sourceCorners_.push_back(h < 0 ? h + 360.0 : h);
+    }
     // The reset inside the build sets the destination black of an engine that has
     // no profile yet; a loaded printer gamut keeps its own.
     if (!destinationRead_) jd = 45.0;
@@ -240,7 +249,37 @@ void GamutMapper::preparePerceptual() {
     };
     cusps(source, sourceEdgeCusps_, sourceCusps_);
     cusps(destination, printerCusps_, destinationCusps_);
+    roundPrinterCorners();
     toneKey_.fill(-1.0);
+}
+
+void GamutMapper::roundPrinterCorners() {
+    // The saturated colours follow the printer's cusp, so every corner of its
+    // cusp line (where the most colourful mix changes from one pair of inks to
+    // the next) shows in a print as an edge across a hue gradient. Where the
+    // picture has a corner of its own (its primaries and secondaries) the
+    // printer's is kept, there the picture changes direction anyway; between
+    // them the cusp line (lightness and chroma) is rounded over kRound degrees
+    // each side, fading to the sharp one within kKeep degrees of the picture's.
+    if (sourceCorners_.empty()) return;
+    const std::array<Cusp, 360> sharp = destinationCusps_;
+    for (int h = 0; h < 360; ++h) {
+        double nearest = 180.0;
+        for (double corner : sourceCorners_) {
+            double d = std::fabs(std::fmod(h - corner + 540.0, 360.0) - 180.0);
+            nearest = std::min(nearest, d);
+        }
+        const double keep = nearest >= kKeep ? 0.0 : 0.5 + 0.5 * std::cos(kPi * nearest / kKeep);
+        double j = 0, c = 0, weights = 0;
+        for (int d = -kRound; d <= kRound; ++d) {
+            const double w = kRound + 1 - std::abs(d);
+            const Cusp& r = sharp[std::size_t((h + d + 360) % 360)];
+            j += w * r.j, c += w * r.c, weights += w;
+        }
+        Cusp& out = destinationCusps_[std::size_t(h)];
+        out.j = sharp[std::size_t(h)].j * keep + j / weights * (1 - keep);
+        out.c = sharp[std::size_t(h)].c * keep + c / weights * (1 - keep);
+    }
 }
 
 double GamutMapper::toneWhite() const {

@@ -147,6 +147,8 @@ private:
     // The chroma offset of the neutral against the paper at lightness j.
     std::array<double, 2> neutralOffset(double j) const;
     std::optional<HueCusps> sourceEdgeCusps_;  // along the saturated edges of the RGB cube
+    std::vector<double> sourceCorners_;        // hues (degrees) of the source's primaries and secondaries
+    void roundPrinterCorners();
     // Method 3: the source boundary with the full tone mapping (white onto the
     // paper, black onto the printer's black) and its chroma, and the cusps of
     // the source and destination every degree of hue.

@@ -110,6 +110,16 @@ std::vector<CircleRequest> circleRequests() {
     return out;
 }
 
+Rgb hsvToRgb(double h, double s, double v) {
+    h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0) / 60.0;
+    const int sector = std::min(5, int(h));
+    const double f = h - sector, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    const std::array<std::array<double, 3>, 6> rgb{{{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}}};
+    auto level = [](double x) { return int(std::lround(255.0 * std::clamp(x, 0.0, 1.0))); };
+    const auto& c = rgb[std::size_t(sector)];
+    return {level(c[0]), level(c[1]), level(c[2])};
+}
+
 PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const RgbSeparation& separate,
                                         const PrintedColour& print, const PrinterHueChroma& printer) {
     PrintQualityFigures f;
@@ -130,6 +140,56 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
                 f.holesOver10 += d > 10;
                 f.holesOver5 += d > 5;
             }
+
+    for (int i = 0; i < kFigureGrid; ++i)
+        for (int j = 0; j < kFigureGrid; ++j)
+            for (int k = 0; k < kFigureGrid; ++k) {
+                const std::size_t here = nodeIndex(i, j, k);
+                const std::array<std::array<int, 3>, 3> next{{{i + 1, j, k}, {i, j + 1, k}, {i, j, k + 1}}};
+                for (const auto& n : next) {
+                    if (std::max({n[0], n[1], n[2]}) >= kFigureGrid) continue;
+                    const double d = deltaE2000(lab[here], lab[nodeIndex(n[0], n[1], n[2])]);
+                    if (d <= f.neighbourStep) continue;
+                    f.neighbourStep = d;
+                    // Appended piece by piece (g++ 12 warns falsely on chains of + strings).
+                    auto rgb = [&](int a, int b, int c) {
+                        f.neighbourStepPlace.append("(").append(std::to_string(std::min(4 * a, 255))).append(", ");
+                        f.neighbourStepPlace.append(std::to_string(std::min(4 * b, 255))).append(", ");
+                        f.neighbourStepPlace.append(std::to_string(std::min(4 * c, 255))).append(")");
+                    };
+                    f.neighbourStepPlace = "RGB ";
+                    rgb(i, j, k);
+                    f.neighbourStepPlace.append(" -> ");
+                    rgb(n[0], n[1], n[2]);
+                }
+            }
+
+    // Hue circles: the saturated colours at full and lower values, and paler ones.
+    constexpr double kHueStep = 0.5;
+    const std::array<std::array<double, 2>, 6> circles{{{1.0, 1.0}, {1.0, 0.75}, {1.0, 0.5}, {1.0, 0.3}, {0.6, 1.0}, {0.6, 0.6}}};
+    for (const auto& sv : circles) {
+        std::vector<Rgb> ring;
+        for (double h = 0; h < 360.0; h += kHueStep) ring.push_back(hsvToRgb(h, sv[0], sv[1]));
+        std::vector<NodeInks> inks = separate(ring);
+        PrintQualityFigures::HueCircle circle{sv[0], sv[1]};
+        std::vector<Lab> printed;
+        for (const NodeInks& x : inks) printed.push_back(print(x));
+        const std::size_t count = printed.size(), side = std::size_t(5.0 / kHueStep);
+        for (std::size_t n = 0; n < count; ++n) {
+            const Lab& here = printed[n];
+            const Lab& before = printed[(n + count - 1) % count];
+            const double d = deltaE2000(here, before);
+            if (d > circle.largestStep) circle.largestStep = d, circle.atHue = (double(n) - 0.5) * kHueStep;
+            const Lab& a = printed[(n + count - side) % count];
+            const Lab& b = printed[(n + side) % count];
+            const double bend = std::hypot(here.l - 0.5 * (a.l + b.l), here.a - 0.5 * (a.a + b.a), here.b - 0.5 * (a.b + b.b));
+            if (bend > circle.largestBend) circle.largestBend = bend, circle.bendHue = double(n) * kHueStep;
+        }
+        if (circle.atHue < 0) circle.atHue += 360.0;
+        f.hueCircleStep = std::max(f.hueCircleStep, circle.largestStep);
+        f.hueCircleBend = std::max(f.hueCircleBend, circle.largestBend);
+        f.hueCircles.push_back(circle);
+    }
 
     // The ramps, each walked from its light end: grey from white, white to each
     // primary and secondary, each of those to black.
@@ -238,6 +298,12 @@ std::string formatPrintQuality(const std::string& name, const PrintQualityFigure
          d(f.primariesMin), " (R Y G C B M"});
     for (double v : f.primaries) put({" ", d(v)});
     put({")\n"});
+    put({"  neighbouring nodes: largest step ", d(f.neighbourStep), " Delta E 2000 (", f.neighbourStepPlace, ")\n"});
+    put({"  hue circles (HSV, every 0.5 degrees): largest step ", d(f.hueCircleStep), " Delta E 2000, largest bend ",
+         d(f.hueCircleBend), " (Delta E from the mean of the colours 5 degrees each side)\n"});
+    for (const auto& c : f.hueCircles)
+        put({"    S ", d(c.saturation, 1), " V ", d(c.value, 2), ": step ", d(c.largestStep), " at ", d(c.atHue, 1),
+             ", bend ", d(c.largestBend), " at ", d(c.bendHue, 1), "\n"});
     return out;
 }
 

@@ -56,6 +56,23 @@ struct PrintQualityFigures {
     double circleDeltaE = 0, circleHue = 0, circleHueMax = 0, circleL = 0;  // L* 60 C* 20 circle
     std::array<double, 6> primaries{};  // R Y G C B M: chroma over the printer's chroma at the printed hue
     double primariesMean = 0, primariesMin = 0;
+    // The largest Delta E 2000 between two neighbouring nodes of the whole
+    // table (one step of one of R, G, B), and where: "RGB (r, g, b) -> (r, g, b)".
+    double neighbourStep = 0;
+    std::string neighbourStepPlace;
+    // Hue circles of the input (HSV hue every half degree at a saturation and
+    // value), separated as a picture's pixels are: the largest Delta E 2000
+    // between consecutive colours and the hue it lies at, and the largest bend,
+    // the L*a*b* distance of a colour from the mean of the colours 5 degrees
+    // each side, which a sudden change of direction or speed shows as an edge
+    // even where every small step is small.
+    struct HueCircle {
+        double saturation = 0, value = 0;
+        double largestStep = 0, atHue = 0;
+        double largestBend = 0, bendHue = 0;
+    };
+    std::vector<HueCircle> hueCircles;
+    double hueCircleStep = 0, hueCircleBend = 0;  // the largest of them
 };
 
 // `nodes` is the table, 65^3 nodes in (i, j, k) order.
@@ -73,5 +90,8 @@ struct CircleRequest {
     Lab lab;
 };
 std::vector<CircleRequest> circleRequests();
+
+// The input RGB of HSV hue h (degrees), saturation s and value v (0 .. 1), rounded.
+Rgb hsvToRgb(double h, double s, double v);
 
 }  // namespace vz

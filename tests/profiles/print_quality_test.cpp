@@ -4,7 +4,8 @@
 // six-ink sample profile on the standard one): no holes, ramps in order without
 // jumps, greys neutral against the paper, no jump from the paper to the first
 // tint, mid grey at a sensible lightness, the in-gamut circle keeping its hue,
-// every primary near the printer's chroma at its hue.
+// every primary near the printer's chroma at its hue, no large step between
+// neighbouring nodes or along hue circles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +92,21 @@ TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
         EXPECT_LE(f.circleDeltaE, 2.0);
         // Every primary, not just their mean: cyan once reached 0.7.
         EXPECT_GE(f.primariesMin, 0.9);
+
+        // Smooth across the whole table and along hue: the four CMYK levels
+        // between nodes move a smooth mapping by up to about 5 Delta E 2000 (the
+        // largest left is beside the grey axis); the six-ink profile's orange
+        // comes in with a larger step in the reds. Along the saturated hue
+        // circles no half degree moves more than 2 and, below full value, no
+        // colour lies more than 6 from the mean of its neighbours 5 degrees
+        // each side: the printer's sharp cusp corners once printed 8 to 13 there.
+        EXPECT_LE(f.neighbourStep, c.inks == VirtualInkSet::Cmyk ? 5.0 : 7.5) << f.neighbourStepPlace;
+        EXPECT_LE(f.hueCircleStep, 2.0);
+        for (const PrintQualityFigures::HueCircle& ring : f.hueCircles) {
+            if (ring.saturation == 1.0 && ring.value < 1.0 && c.inks == VirtualInkSet::Cmyk) {
+                EXPECT_LE(ring.largestBend, 6.0) << "V " << ring.value << " at hue " << ring.bendHue;
+            }
+        }
     }
 }
 
