@@ -356,7 +356,35 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
             }
             for (double l : curve.levels) singles.push_back(single(i, l));
         }
-        // Corner colours: least squares over the swatches around a product prior.
+        // How an extra ink and another, both full and printed over each other,
+        // differ from the product of their colours (one takes less well on the
+        // other, say), from their measured overprint; 1 where the swatches hold
+        // none. A swatch set measures the extra inks' mixes only at a few solid
+        // overprints, and the bare product misses their in-between mixes by up
+        // to 15 Delta E; cyan, magenta, yellow and black are measured densely.
+        std::array<std::array<std::array<double, 3>, kModelMaxInks>, kModelMaxInks> interaction;
+        for (auto& row : interaction) row.fill({1.0, 1.0, 1.0});
+        for (const Group& g : groups) {
+            int on[2], n = 0;
+            bool pair = true;
+            for (int i = 0; i < inks && pair; ++i) {
+                if (g.inks[i] == 0) continue;
+                if (g.inks[i] != 255 || n == 2) pair = false;
+                else on[n++] = i;
+            }
+            if (!pair || n != 2 || on[1] < 4) continue;
+            std::array<double, 3> y = toYn(g.xyz);
+            const auto& si = single(on[0], 1.0);
+            const auto& sj = single(on[1], 1.0);
+            for (int c = 0; c < 3; ++c) {
+                double product = p[c] > 0 ? si[c] * sj[c] / p[c] : 0.0;
+                double r = product > 1e-9 ? std::clamp(y[c] / product, 0.25, 4.0) : 1.0;
+                interaction[std::size_t(on[0])][std::size_t(on[1])][std::size_t(c)] = r;
+            }
+        }
+        // Corner colours: least squares over the swatches around a prior, the
+        // product of the single-ink colours with each such pair's interaction
+        // in proportion to both amounts.
         std::size_t count = stride;
         m.corners_.assign(count, {});
         std::vector<std::array<double, 3>> rhs(count);
@@ -369,12 +397,19 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 singleOffset[i] = offset;
                 offset += m.ink_[i].levels.size();
             }
+            ModelInks amount{};
             for (int i = 0; i < inks; ++i) {
                 std::size_t level = rest / m.stride_[i];
                 rest %= m.stride_[i];
+                amount[std::size_t(i)] = m.ink_[i].levels[level];
                 const auto& s = singles[singleOffset[i] + level];
                 for (int c = 0; c < 3; ++c) v[c] *= p[c] > 0 ? s[c] / p[c] : 0.0;
             }
+            for (int i = 0; i < inks; ++i)
+                for (int j = i + 1; j < inks; ++j)
+                    for (int c = 0; c < 3; ++c)
+                        v[c] *= std::pow(interaction[std::size_t(i)][std::size_t(j)][std::size_t(c)],
+                                         amount[std::size_t(i)] * amount[std::size_t(j)]);
             normal[idx * count + idx] = kCornerPrior;
             for (int c = 0; c < 3; ++c) rhs[idx][c] = kCornerPrior * v[c];
         }

@@ -13,7 +13,9 @@
 // Corner colours are fitted by regularised least squares to every swatch, so a
 // corner that was never printed as such (one over the ink limit of the chart,
 // say) still comes out of the swatches around it, and falls back on the product
-// of its single-ink colours where no swatch says anything. The Yule-Nielsen n is
+// of its single-ink colours where no swatch says anything; for an extra ink
+// (plane 4 or 5) with another, that product carries the pair's measured solid
+// overprint's departure from it, in proportion to both amounts. The Yule-Nielsen n is
 // chosen by the smallest mean Delta E 2000 over the swatches.
 #pragma once
 

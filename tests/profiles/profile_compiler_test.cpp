@@ -13,6 +13,7 @@
 #include "colour/gamut_boundary_storage.h"
 #include "platform/ini_file.h"
 #include "profiles/builtin_swatch_list.h"
+#include "profiles/printer_model.h"
 #include "profiles/profile_compiler.h"
 #include "profiles/profile_search.h"
 #include "profiles/virtual_printer.h"
@@ -176,6 +177,44 @@ TEST(ProfileCompiler, CompiledProfilePrintsThroughTheEngine) {
     compileProfile(options);
     EXPECT_EQ(IniFile(profile).readString("GMA_0", "DESC", ""), "Mine");
     EXPECT_FALSE(IniFile(profile).sectionExists("GAM_0"));
+}
+
+// The built-in swatches print the extra inks over the others only as a few
+// solid overprints; the mixes between them (a full orange with a third of
+// magenta, say) must still come out near the print, or the separation leans on
+// colours the printer does not make and a gradient shows contours there.
+TEST(ProfileCompiler, SixInkModelPredictsTheExtraInksMixesBetweenTheSwatches) {
+    for (VirtualPrinterVariant variant : {VirtualPrinterVariant::Standard, VirtualPrinterVariant::Alternate}) {
+        SCOPED_TRACE(variant == VirtualPrinterVariant::Standard ? "standard printer" : "alternate printer");
+        VirtualPrinter printer(VirtualInkSet::CmykOrGr, variant);
+        std::vector<MeasuredSwatch> swatches;
+        for (const SwatchLine& s : builtinSwatchList()) {
+            MeasuredSwatch m;
+            std::copy(s.inks.begin(), s.inks.begin() + kSwatchInkCount, m.inks.begin());
+            m.lab = measureSwatch(printer, s).measured;
+            swatches.push_back(m);
+        }
+        PrinterModel model = PrinterModel::fit(swatches, 6);
+        std::vector<double> errors;
+        for (int extra : {4, 5})
+            for (int i = 1; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j)
+                    for (int u = 0; u <= 3; ++u)
+                        for (int v = 0; v <= 3; ++v) {
+                            std::array<uint8_t, kModelMaxInks> inks{};
+                            inks[std::size_t(extra)] = 255;
+                            inks[std::size_t(i)] = uint8_t(85 * u);
+                            inks[std::size_t(j)] = uint8_t(85 * v);
+                            VirtualInkAmounts amounts{};
+                            std::copy(inks.begin(), inks.end(), amounts.begin());
+                            errors.push_back(deltaE2000(model.predictBytes(inks), printer.measure(amounts)));
+                        }
+        ModelFitStatistics e = summariseDeltaE(errors);
+        // The product of the single inks' colours alone missed these by a mean
+        // of 4 and up to 24 Delta E 2000.
+        EXPECT_LT(e.meanDeltaE, 2.0);
+        EXPECT_LT(e.maxDeltaE, 7.0);
+    }
 }
 
 TEST(ProfileCompiler, RefusesWhatItCannotCompile) {
