@@ -327,7 +327,7 @@ std::string formatPrintQuality(const std::string& name, const PrintQualityFigure
     put({"  neighbouring nodes: largest step ", d(f.neighbourStep), " Delta E 2000 (", f.neighbourStepPlace, ")\n"});
     put({"  hue circles (HSV, every 0.5 degrees): largest step ", d(f.hueCircleStep), " Delta E 2000, largest bend ",
          d(f.hueCircleBend), " (Delta E from the mean of the colours 5 degrees each side), slowest over fastest stretch ",
-         d(f.hueCircleSpeedRatio), " (Delta E per degree over 5 degrees, away from the input's corners)\n"});
+         d(f.hueCircleSpeedRatio), " (printed over input Delta E 2000 per 5 degrees, where the input moves)\n"});
     for (const auto& c : f.hueCircles)
         put({"    S ", d(c.saturation, 1), " V ", d(c.value, 2), ": step ", d(c.largestStep), " at ", d(c.atHue, 1),
              ", bend ", d(c.largestBend), " at ", d(c.bendHue, 1), ", speed ", d(c.slowest), " at ", d(c.slowestHue, 1),
