@@ -166,13 +166,16 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
 
     // Hue circles: the saturated colours at full and lower values, and paler ones.
     constexpr double kHueStep = 0.5;
+    constexpr double kSpeedStretch = 5.0, kCornerAllowance = 7.5;  // degrees
+    constexpr double kMoving = 0.5;  // of the input's mean speed on the circle
     const std::array<std::array<double, 2>, 6> circles{{{1.0, 1.0}, {1.0, 0.75}, {1.0, 0.5}, {1.0, 0.3}, {0.6, 1.0}, {0.6, 0.6}}};
     for (const auto& sv : circles) {
         std::vector<Rgb> ring;
         for (double h = 0; h < 360.0; h += kHueStep) ring.push_back(hsvToRgb(h, sv[0], sv[1]));
         std::vector<NodeInks> inks = separate(ring);
         PrintQualityFigures::HueCircle circle{sv[0], sv[1]};
-        std::vector<Lab> printed;
+        std::vector<Lab> printed, requested;
+        for (const Rgb& x : ring) requested.push_back(inputRgbToLab(x));
         for (const NodeInks& x : inks) printed.push_back(print(x));
         const std::size_t count = printed.size(), side = std::size_t(5.0 / kHueStep);
         for (std::size_t n = 0; n < count; ++n) {
@@ -186,6 +189,29 @@ PrintQualityFigures measurePrintQuality(std::span<const NodeInks> nodes, const R
             if (bend > circle.largestBend) circle.largestBend = bend, circle.bendHue = double(n) * kHueStep;
         }
         if (circle.atHue < 0) circle.atHue += 360.0;
+        // Speed over 5 degree stretches (stretch n runs from hue n * kHueStep
+        // over the next `window` steps): the printed path over the input's.
+        const std::size_t window = std::size_t(kSpeedStretch / kHueStep);
+        std::vector<double> path(count), wanted(count);
+        double wantedMean = 0;
+        for (std::size_t n = 0; n < count; ++n) {
+            for (std::size_t m = 1; m <= window; ++m) {
+                path[n] += deltaE2000(printed[(n + m - 1) % count], printed[(n + m) % count]);
+                wanted[n] += deltaE2000(requested[(n + m - 1) % count], requested[(n + m) % count]);
+            }
+            wantedMean += wanted[n] / double(count);
+        }
+        circle.slowest = 1e9;
+        for (std::size_t n = 0; n < count; ++n) {
+            const double centre = (double(n) + 0.5 * double(window)) * kHueStep;
+            const double corner = std::fabs(std::fmod(centre + 30.0, 60.0) - 30.0);
+            if (corner < kCornerAllowance || wanted[n] < kMoving * wantedMean) continue;
+            const double speed = path[n] / wanted[n];
+            if (speed < circle.slowest) circle.slowest = speed, circle.slowestHue = std::fmod(centre, 360.0);
+            if (speed > circle.fastest) circle.fastest = speed, circle.fastestHue = std::fmod(centre, 360.0);
+        }
+        circle.speedRatio = circle.fastest > 0 ? circle.slowest / circle.fastest : 0.0;
+        f.hueCircleSpeedRatio = f.hueCircles.empty() ? circle.speedRatio : std::min(f.hueCircleSpeedRatio, circle.speedRatio);
         f.hueCircleStep = std::max(f.hueCircleStep, circle.largestStep);
         f.hueCircleBend = std::max(f.hueCircleBend, circle.largestBend);
         f.hueCircles.push_back(circle);
@@ -300,10 +326,12 @@ std::string formatPrintQuality(const std::string& name, const PrintQualityFigure
     put({")\n"});
     put({"  neighbouring nodes: largest step ", d(f.neighbourStep), " Delta E 2000 (", f.neighbourStepPlace, ")\n"});
     put({"  hue circles (HSV, every 0.5 degrees): largest step ", d(f.hueCircleStep), " Delta E 2000, largest bend ",
-         d(f.hueCircleBend), " (Delta E from the mean of the colours 5 degrees each side)\n"});
+         d(f.hueCircleBend), " (Delta E from the mean of the colours 5 degrees each side), slowest over fastest stretch ",
+         d(f.hueCircleSpeedRatio), " (printed over input Delta E 2000 per 5 degrees, where the input moves)\n"});
     for (const auto& c : f.hueCircles)
         put({"    S ", d(c.saturation, 1), " V ", d(c.value, 2), ": step ", d(c.largestStep), " at ", d(c.atHue, 1),
-             ", bend ", d(c.largestBend), " at ", d(c.bendHue, 1), "\n"});
+             ", bend ", d(c.largestBend), " at ", d(c.bendHue, 1), ", speed ", d(c.slowest), " at ", d(c.slowestHue, 1),
+             " to ", d(c.fastest), " at ", d(c.fastestHue, 1), " (ratio ", d(c.speedRatio), ")\n"});
     return out;
 }
 

@@ -66,13 +66,24 @@ struct PrintQualityFigures {
     // the L*a*b* distance of a colour from the mean of the colours 5 degrees
     // each side, which a sudden change of direction or speed shows as an edge
     // even where every small step is small.
+    // The speed over 5 degree stretches: the printed path (Delta E 2000 along
+    // the half-degree steps) over the input's own path there, the slowest and
+    // the fastest stretch and their ratio, leaving out the stretches within 7.5
+    // degrees of the input's primaries and secondaries, where the picture turns
+    // itself, and those where the input moves at less than half its mean speed
+    // on the circle. A mapping that piles the colours far beyond the printer
+    // onto one point of its boundary prints a plateau there, and the eye sees
+    // an edge where the print starts moving again.
     struct HueCircle {
         double saturation = 0, value = 0;
         double largestStep = 0, atHue = 0;
         double largestBend = 0, bendHue = 0;
+        double slowest = 0, slowestHue = 0, fastest = 0, fastestHue = 0;
+        double speedRatio = 0;  // slowest / fastest
     };
     std::vector<HueCircle> hueCircles;
     double hueCircleStep = 0, hueCircleBend = 0;  // the largest of them
+    double hueCircleSpeedRatio = 0;               // the smallest of them
 };
 
 // `nodes` is the table, 65^3 nodes in (i, j, k) order.

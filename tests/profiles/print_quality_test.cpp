@@ -5,7 +5,7 @@
 // jumps, greys neutral against the paper, no jump from the paper to the first
 // tint, mid grey at a sensible lightness, the in-gamut circle keeping its hue,
 // every primary near the printer's chroma at its hue, no large step between
-// neighbouring nodes or along hue circles.
+// neighbouring nodes or along hue circles, and no plateau along them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +102,10 @@ TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
         // each side: the printer's sharp cusp corners once printed 8 to 13 there.
         EXPECT_LE(f.neighbourStep, c.inks == VirtualInkSet::Cmyk ? 5.0 : 7.5) << f.neighbourStepPlace;
         EXPECT_LE(f.hueCircleStep, 2.0);
+        // The print keeps moving through hue where the input moves: no 5 degree
+        // stretch goes at less than a tenth of the fastest (printed path over
+        // the input's), so nothing far beyond the printer piles up into a plateau.
+        EXPECT_GE(f.hueCircleSpeedRatio, 0.1);
         for (const PrintQualityFigures::HueCircle& ring : f.hueCircles) {
             if (ring.saturation == 1.0 && ring.value < 1.0 && c.inks == VirtualInkSet::Cmyk) {
                 EXPECT_LE(ring.largestBend, 6.0) << "V " << ring.value << " at hue " << ring.bendHue;
