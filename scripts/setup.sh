@@ -11,6 +11,7 @@ packages=(
     libcli11-dev liblcms2-dev
     qt6-base-dev
     argyll
+    clang libclang-rt-14-dev
 )
 
 missing=()
