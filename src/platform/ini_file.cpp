@@ -306,11 +306,16 @@ std::string IniFile::text() const {
     }
     std::string out;
     out.reserve(size);
-    for (const std::string& line : preamble_) out.append(line).append(lineEnd_);
+    // Reading drops one CR before each line break, so a line that ends in CR
+    // (a value written so) keeps it only behind a CR LF break, whatever the file's.
+    auto append = [&](const std::string& line) {
+        out.append(line).append(!line.empty() && line.back() == '\r' ? std::string_view("\r\n") : lineEnd_);
+    };
+    for (const std::string& line : preamble_) append(line);
     for (const Section& s : sections_) {
         if (s.lines.empty()) continue;
         out.append("[").append(s.name).append("]").append(lineEnd_);
-        for (const Line& line : s.lines) out.append(line.text).append(lineEnd_);
+        for (const Line& line : s.lines) append(line.text);
         out.append(lineEnd_);
     }
     return out;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/byte_io.h"
 
@@ -32,12 +34,22 @@ void appendU32(std::vector<uint8_t>& out, uint32_t v) {
 FileSettingsStore::FileSettingsStore(std::filesystem::path root) : root_(std::move(root)) {}
 
 std::filesystem::path FileSettingsStore::defaultRoot() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
-    return std::filesystem::path(".config");
+    // Relative folders are ignored: they would follow the current folder around.
+    auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolute(xdg)) return xdg;
+    if (const char* home = std::getenv("HOME"); absolute(home)) return std::filesystem::path(home) / ".config";
+    // No HOME (a service, "env -i"): the user's home folder from the user database.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        absolute(found->pw_dir))
+        return std::filesystem::path(found->pw_dir) / ".config";
+    return {};
 }
 
 std::filesystem::path FileSettingsStore::keyFile(std::string_view key) const {
+    if (root_.empty()) throw FileError("no settings folder: the user has no home folder and XDG_CONFIG_HOME is not set");
     std::vector<std::string> parts;
     std::string part;
     for (char c : key) {

@@ -132,6 +132,25 @@ TEST(IniFile, NewFilesUseLineFeedsAndUnchangedFilesAreNotRewritten) {
     EXPECT_EQ(fileText(keep), "[S]\nk=v\n\n\n");
 }
 
+TEST(IniFile, ValuesEndingInCarriageReturnsSurviveEveryRewrite) {
+    test::TempFolder dir;
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        auto path = dir / "cr.ini";
+        writeText(path, std::string("[S]") + lineEnd + "k=v" + lineEnd);
+        for (int round = 0; round < 3; ++round) {
+            IniFile ini(path);
+            if (round == 0) ini.writeString("S", "cr", "one\r");
+            if (round == 0) ini.writeString("S", "crs", "two\r\r");
+            EXPECT_EQ(ini.readString("S", "cr", ""), "one\r") << round;
+            EXPECT_EQ(ini.readString("S", "crs", ""), "two\r\r") << round;
+            ini.writeString("S", "k", "v" + std::to_string(round));  // a rewrite every round
+        }
+        // The file's own line ends stay: only the lines that end in CR get CR LF.
+        EXPECT_EQ(fileText(path), std::string("[S]") + lineEnd + "k=v2" + lineEnd + "cr=one\r\r\ncrs=two\r\r\r\n" +
+                                      lineEnd);
+    }
+}
+
 TEST(IniFile, LinesBeforeTheFirstSectionAndRepeatedSectionsSurvive) {
     auto ini = IniFile::fromText("; header\nloose=1\n[S]\na=1\n[other]\nb=2\n[s]\nc=3\n");
     EXPECT_EQ(ini.readString("", "loose", "none"), "none");  // not in any section
