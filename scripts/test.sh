@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # starts a private CUPS scheduler with a raw queue that writes to a file, runs
-# CTest, and stops the scheduler again whatever the outcome.
+# CTest, and stops the scheduler again whatever the outcome. Then every fuzz
+# target runs for VZ_FUZZ_SECONDS (default 15; 0 skips them) from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,3 +19,4 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/ui/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)" "$@"
+if ((${VZ_FUZZ_SECONDS:-15} > 0)); then scripts/fuzz.sh "${VZ_FUZZ_SECONDS:-15}"; fi
