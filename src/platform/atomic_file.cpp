@@ -60,6 +60,7 @@ std::optional<long> temporaryFileWriter(std::string_view name, std::string_view 
 }
 
 void writeFileAtomically(const std::filesystem::path& requested, std::span<const uint8_t> bytes, unsigned mode) {
+    if (requested.empty() || !requested.has_filename()) throw FileError("cannot write a file without a name");
     const std::filesystem::path target = resolveLinks(requested);
     removeLeftovers(target);
 

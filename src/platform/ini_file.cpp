@@ -323,6 +323,7 @@ std::string IniFile::text() const {
 
 void IniFile::flush() {
     if (!modified_) return;
+    if (path_.empty()) throw FileError("an INI text read without a file cannot be written back");
     std::string bytes = text();
     writeFileAtomically(path_, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     modified_ = false;

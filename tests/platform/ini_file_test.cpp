@@ -151,6 +151,21 @@ TEST(IniFile, ValuesEndingInCarriageReturnsSurviveEveryRewrite) {
     }
 }
 
+TEST(IniFile, ATextWithoutAFileIsNeverWrittenAnywhere) {
+    test::TempFolder dir;
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+        IniFile text = IniFile::fromText("[S]\nk=v\n");
+        text.writeString("S", "k", "changed");
+        EXPECT_THROW(text.flush(), FileError);
+        EXPECT_EQ(text.text(), "[S]\nk=changed\n\n");
+    }
+    EXPECT_THROW(writeFileAtomically("", std::vector<uint8_t>{1}), FileError);
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // not even a temporary file
+}
+
 TEST(IniFile, LinesBeforeTheFirstSectionAndRepeatedSectionsSurvive) {
     auto ini = IniFile::fromText("; header\nloose=1\n[S]\na=1\n[other]\nb=2\n[s]\nc=3\n");
     EXPECT_EQ(ini.readString("", "loose", "none"), "none");  // not in any section
