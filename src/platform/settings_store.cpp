@@ -33,19 +33,29 @@ void appendU32(std::vector<uint8_t>& out, uint32_t v) {
 
 FileSettingsStore::FileSettingsStore(std::filesystem::path root) : root_(std::move(root)) {}
 
-std::filesystem::path FileSettingsStore::defaultRoot() {
-    // Relative folders are ignored: they would follow the current folder around.
-    auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolute(xdg)) return xdg;
-    if (const char* home = std::getenv("HOME"); absolute(home)) return std::filesystem::path(home) / ".config";
-    // No HOME (a service, "env -i"): the user's home folder from the user database.
+namespace {
+
+bool absolutePath(const char* path) { return path != nullptr && path[0] == '/'; }
+
+}  // namespace
+
+std::filesystem::path userHomeFolder() {
+    if (const char* home = std::getenv("HOME"); absolutePath(home)) return home;
+    // No HOME (a service, "env -i"): the home folder of the user's account.
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        absolute(found->pw_dir))
-        return std::filesystem::path(found->pw_dir) / ".config";
+        absolutePath(found->pw_dir))
+        return found->pw_dir;
     return {};
+}
+
+std::filesystem::path FileSettingsStore::defaultRoot() {
+    // Relative folders are ignored: they would follow the current folder around.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolutePath(xdg)) return xdg;
+    std::filesystem::path home = userHomeFolder();
+    return home.empty() ? home : home / ".config";
 }
 
 std::filesystem::path FileSettingsStore::keyFile(std::string_view key) const {

@@ -26,6 +26,10 @@ public:
     virtual void writeString(std::string_view key, std::string_view name, std::string_view text) = 0;
 };
 
+// $HOME when it is an absolute path, else the home folder of the user's account
+// (from the user database); empty when the user has neither.
+std::filesystem::path userHomeFolder();
+
 // One file per key under a root folder: key "\software\A\B" is the file
 // <root>/A/B/key.reg. Key and value names compare without regard to case.
 class FileSettingsStore final : public SettingsStore {

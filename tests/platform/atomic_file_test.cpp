@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
 #include "platform/cache_files.h"
 #include "support/temp_folder.h"
 
@@ -102,6 +107,30 @@ TEST(CacheFiles, FlushRemovesTablesAndTheLeftoversOfDeadWriters) {
     EXPECT_FALSE(std::filesystem::exists(dir / olderStyle));
     EXPECT_TRUE(std::filesystem::exists(dir / liveWrite));
     EXPECT_TRUE(std::filesystem::exists(dir / "~KW#notes.txt"));
+}
+
+TEST(CacheFiles, KillingATableWriterLeavesAWholeTableAndFlushCleansUp) {
+    test::TempFolder dir;
+    const std::filesystem::path table = dir / lookupTableCacheName(7);
+    // Tables of one byte repeated, their size telling which write made them.
+    auto bytes = [](int n) { return std::vector<uint8_t>(std::size_t(100000 + n * 10), uint8_t(n)); };
+    writeFileAtomically(table, bytes(0), 0600);
+    std::mt19937 random(3);
+    for (int round = 1; round <= 12; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = round;; n = n % 250 + 1) writeFileAtomically(table, bytes(n), 0600);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 100000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        std::vector<uint8_t> now = test::readFileBytes(table);
+        ASSERT_GE(now.size(), 100000u);
+        EXPECT_EQ(now, bytes(int(now.size() - 100000) / 10)) << "round " << round << ": a broken table";
+    }
+    EXPECT_EQ(flushLookupTableCache(dir.path()), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the killed writers' files went too
 }
 
 }  // namespace
