@@ -91,5 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             vz::setPixel(picture.raw(), x, y, {uint8_t(x * 60), uint8_t(y * 120), uint8_t(size), 0});
     plugin.ripBitmap(picture.raw(), int32_t(size % 5), 36, 36, size & 1, "fuzz", "fuzz");
     plugin.job().finalize();
+    // Every block makes a table of its own: the cache would only fill the memory.
+    plugin.flushCache();
     return 0;
 }
