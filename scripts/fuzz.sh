@@ -14,6 +14,13 @@ scripts/setup.sh
 dir=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_FUZZ=ON -DVZ_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" --target fuzz_all -j "${VZ_FUZZ_BUILD_JOBS:-6}"
+# The sample profiles and screens of a build: the test build's when it has them
+# (compiling profiles with the fuzzer's sanitizers takes minutes), else this one's.
+data=$root/build-asan/bin
+if ! compgen -G "$data/Profiles/*.LUT" >/dev/null || ! compgen -G "$data/Data/*.dmx" >/dev/null; then
+    cmake --build "$dir" --target sample_profiles -j "${VZ_FUZZ_BUILD_JOBS:-6}"
+    data=$dir/bin
+fi
 
 bin=$dir/fuzz/bin
 work=$dir/fuzz
@@ -27,19 +34,19 @@ seeds=$work/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
 cp -r fuzz/seeds/. "$seeds/"
-"$bin/vz-fuzz-seeds" "$seeds" "$dir/bin"
+"$bin/vz-fuzz-seeds" "$seeds" "$data"
 for t in ini_file gamut_boundary gma_section profile swatch_line cgats; do
     mkdir -p "$seeds/$t"
-    cp "$dir"/bin/Profiles/*.icc "$seeds/$t/"
+    cp "$data"/Profiles/*.icc "$seeds/$t/"
 done
 cp data/help/Vezezu_DO.ini "$seeds/ini_file/"
 # and each section of a profile on its own: small seeds run fast
 for t in ini_file gamut_boundary gma_section profile swatch_line; do
-    for p in "$dir"/bin/Profiles/*.icc; do
+    for p in "$data"/Profiles/*.icc; do
         awk -v out="$seeds/$t/${p##*/}" '/^\[/ { n++ } { print > (out "." n ".section") }' "$p"
     done
 done
-cp "$dir"/data/*.ti3 "$seeds/cgats/"
+cp "$data"/../data/*.ti3 "$seeds/cgats/"
 
 # Scratch files of the targets go to memory, not to the disk.
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
