@@ -151,6 +151,20 @@ TEST(IniFile, ValuesEndingInCarriageReturnsSurviveEveryRewrite) {
     }
 }
 
+TEST(IniFile, ARewrittenTextReadsAndRewritesTheSame) {
+    // Line ends told by a later line when the first ones do not tell them (a
+    // 0x1A line, a line ending in CR); the first is one the fuzzer found.
+    for (std::string_view text : {std::string_view("\x1A\n\x1A\n\r\r\n\x1A\x1A\n\n"),
+                                  std::string_view("x\r\r\n[S]\r\nk=v\r\n"),
+                                  std::string_view("x\r\r\n[S]\nk=v\r\r\n"),
+                                  std::string_view("\x1A\r\n[S]\nk=v\n")}) {
+        const std::string once = IniFile::fromText(text).text();
+        EXPECT_EQ(IniFile::fromText(once).text(), once) << testing::PrintToString(std::string(text));
+    }
+    EXPECT_EQ(IniFile::fromText("x\r\r\n[S]\r\nk=v\r\n").text(), "x\r\r\n[S]\r\nk=v\r\n\r\n");
+    EXPECT_EQ(IniFile::fromText("x\r\r\n[S]\nk=v\r\r\n").text(), "x\r\r\n[S]\nk=v\r\r\n\n");
+}
+
 TEST(IniFile, ATextWithoutAFileIsNeverWrittenAnywhere) {
     test::TempFolder dir;
     const auto here = std::filesystem::current_path();
