@@ -24,18 +24,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         p[0] = 0x37, p[1] = 0x02, p[2] = p[3] = 0;  // the format mark
         return p;
     }();
-    std::vector<uint8_t> file;
+    // One table kept between runs; what a run changes is put back afterwards.
+    static std::vector<uint8_t> table = pattern;
+    std::vector<std::pair<std::size_t, std::size_t>> changed;
+    auto place = [&](std::size_t at) {
+        std::size_t n = std::min(bytes.size(), table.size() - at);
+        std::memcpy(table.data() + at, bytes.data(), n);
+        changed.emplace_back(at, n);
+    };
+    struct Restore {
+        std::vector<std::pair<std::size_t, std::size_t>>& changed;
+        ~Restore() {
+            for (auto [at, n] : changed) std::memcpy(table.data() + at, pattern.data() + at, n);
+        }
+    } restore{changed};
+    std::span<const uint8_t> file = table;
     if (!bytes.empty() && bytes[0] == 0xEE) {
-        file.assign(bytes.begin(), bytes.end());
+        file = bytes;
     } else {
-        file = pattern;
-        std::memcpy(file.data(), bytes.data(), std::min(bytes.size(), file.size()));
+        place(0);
         auto index = [](double x) {
             return std::isfinite(x) ? int(std::clamp((x + 1) * 32, 0.0, 63.0)) : 0;
         };
-        const std::size_t at = vz::DeviceLut::kHeaderSize +
-            ((std::size_t(index(point[0])) * 65 + std::size_t(index(point[1]))) * 65 + std::size_t(index(point[2]))) * 8;
-        std::memcpy(file.data() + at, bytes.data(), std::min(bytes.size(), file.size() - at));
+        place(vz::DeviceLut::kHeaderSize +
+              ((std::size_t(index(point[0])) * 65 + std::size_t(index(point[1]))) * 65 + std::size_t(index(point[2]))) * 8);
     }
     vz::DeviceLut lut;
     try {
