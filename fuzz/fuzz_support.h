@@ -15,8 +15,9 @@
 
 namespace vz::fuzz {
 
-// One folder per process under $TMPDIR (scripts/fuzz.sh points it at a memory
-// file system), removed when the process ends normally.
+// One folder per process under $TMPDIR (scripts/fuzz.sh gives each target a
+// folder of its own on a memory file system, and removes it after the run), also
+// removed by the exit handlers when the process runs them.
 inline const std::filesystem::path& scratch() {
     static const std::filesystem::path folder = [] {
         const char* tmp = std::getenv("TMPDIR");

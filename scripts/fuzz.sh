@@ -62,7 +62,13 @@ run_one() {
     # Text files: whole profiles are seeds, but most finds come from pieces of them.
     case $t in ini_file|gamut_boundary|gma_section|profile|swatch_line|cgats) args+=(-max_len=8192) ;; esac
     args+=(${VZ_FUZZ_ARGS:-})
-    if "$bin/fuzz_$t" "${args[@]}" "$corpus" "$seeds/$t" >"$log" 2>&1; then
+    # libFuzzer ends without the exit handlers at its time limit: the target's
+    # scratch folder goes here.
+    local scratch rc=0
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/vz-fuzz-$t.XXXXXX")
+    TMPDIR=$scratch "$bin/fuzz_$t" "${args[@]}" "$corpus" "$seeds/$t" >"$log" 2>&1 || rc=$?
+    rm -rf "$scratch"
+    if ((rc == 0)); then
         echo "fuzz $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds} s, nothing found"
     else
         echo "fuzz $t: FAILED, see $log and $artifacts/" >&2
