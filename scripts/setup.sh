@@ -13,6 +13,7 @@ packages=(
     libpugixml-dev
     qt6-base-dev
     argyll
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -36,6 +36,20 @@ public:
         if (got != n) throw StreamError("stream ends inside a raster transfer", offset_);
     }
     uint64_t offset() const { return offset_; }
+    // The bytes after the current one when the stream can tell (a file, a string), else -1.
+    int64_t bytesLeft() {
+        std::istream::pos_type here = in_.tellg();
+        if (here == std::istream::pos_type(-1)) return -1;
+        in_.seekg(0, std::ios::end);
+        std::istream::pos_type end = in_.tellg();
+        in_.seekg(here);
+        if (end == std::istream::pos_type(-1) || !in_) {
+            in_.clear();
+            in_.seekg(here);
+            return -1;
+        }
+        return int64_t(end - here);
+    }
 
 private:
     std::istream& in_;
@@ -157,16 +171,29 @@ private:
     void rtlCommand(int group, int letter, const std::string& value, uint64_t at) {
         StreamGeometry& g = summary_.geometry;
         auto number = [&] { return value.empty() ? 0 : parseNumber(value[0] == '+' ? value.substr(1) : value, at); };
-        if (group == 'r' && letter == 'S') g.rasterWidth = number();
-        else if (group == 'r' && letter == 'T') g.rasterHeight = number();
-        else if (group == 'r' && letter == 'U') g.planes = -number();
-        else if (group == 't' && letter == 'R') g.resolution = number();
+        // Sizes and counts the device could not take are refused where they stand.
+        auto notNegative = [&](const char* what) {
+            int n = number();
+            if (n < 0) throw StreamError(std::string("negative ") + what + " " + value, at);
+            return n;
+        };
+        if (group == 'r' && letter == 'S') g.rasterWidth = notNegative("raster width");
+        else if (group == 'r' && letter == 'T') g.rasterHeight = notNegative("raster height");
+        else if (group == 'r' && letter == 'U') {
+            // The plane count comes negated: -4 for four planes.
+            int n = number();
+            if (n > -1 || n < -16) throw StreamError("plane count " + value + " (the device takes -1 to -16)", at);
+            g.planes = -n;
+        } else if (group == 't' && letter == 'R') g.resolution = notNegative("resolution");
         else if (group == 'b' && letter == 'M') {
             if (number() != 2) throw StreamError("compression method " + value + " is not run-length", at);
         } else if (group == 'r' && letter == 'A') {
             if (g.rasterWidth <= 0 || g.planes <= 0 || g.planes > 16)
                 throw StreamError("raster starts without a width or plane count", at);
             planes_.assign(std::size_t(g.planes), {});
+            // Two bits a dot at most, and a few bytes of slack.
+            planeLimit_ = (std::size_t(g.rasterWidth) * 2 + 7) / 8 + 8;
+            g.bytesLeft = src_.bytesLeft();
             handler_.startRaster(g);
             rasterStarted_ = true;
         } else if (group == 'r' && letter == 'C') {
@@ -184,7 +211,7 @@ private:
         if (plane_ >= planes_.size()) throw StreamError("more planes in a row than the header declares", at);
         src_.read(compressed_, std::size_t(length));
         try {
-            unpackBits(compressed_, planes_[plane_]);
+            unpackBits(compressed_, planes_[plane_], planeLimit_);
         } catch (const std::length_error& e) {
             throw StreamError(e.what(), at);
         }
@@ -202,25 +229,27 @@ private:
     std::vector<std::vector<uint8_t>> planes_;
     std::vector<uint8_t> compressed_;
     std::size_t plane_ = 0;
+    std::size_t planeLimit_ = 0;
     bool rasterStarted_ = false;
     bool penDown_ = false;
 };
 
 }  // namespace
 
-void unpackBits(std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+void unpackBits(std::span<const uint8_t> in, std::vector<uint8_t>& out, std::size_t limit) {
     out.clear();
     std::size_t i = 0;
     while (i < in.size()) {
         int header = static_cast<int8_t>(in[i++]);
+        std::size_t n = header >= 0 ? std::size_t(header) + 1 : header != -128 ? std::size_t(1 - header) : 0;
+        if (out.size() + n > limit) throw std::length_error("a plane longer than the raster width");
         if (header >= 0) {
-            std::size_t n = std::size_t(header) + 1;
             if (i + n > in.size()) throw std::length_error("literal run past the end of the transfer");
             out.insert(out.end(), in.begin() + long(i), in.begin() + long(i + n));
             i += n;
         } else if (header != -128) {
             if (i >= in.size()) throw std::length_error("repeat run past the end of the transfer");
-            out.insert(out.end(), std::size_t(1 - header), in[i++]);
+            out.insert(out.end(), n, in[i++]);
         }
     }
 }

@@ -28,6 +28,9 @@ struct StreamGeometry {
     int resolution = 0;    // dots per inch
     int planes = 0;
     int passes = 0;
+    // Bytes after the raster start, when the stream can tell (-1 when it cannot):
+    // what the rows the header declares must fit into.
+    int64_t bytesLeft = -1;
 };
 
 class StreamHandler {
@@ -53,7 +56,8 @@ struct StreamSummary {
 // the byte offset of the first thing it cannot parse.
 StreamSummary readDeviceStream(std::istream& in, StreamHandler& handler);
 
-// Expands the run-length coding of one transfer (TIFF PackBits) into `out`.
-void unpackBits(std::span<const uint8_t> in, std::vector<uint8_t>& out);
+// Expands the run-length coding of one transfer (TIFF PackBits) into `out`;
+// throws std::length_error for a damaged transfer or one longer than `limit`.
+void unpackBits(std::span<const uint8_t> in, std::vector<uint8_t>& out, std::size_t limit = SIZE_MAX);
 
 }  // namespace riphost

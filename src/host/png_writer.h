@@ -14,6 +14,7 @@ class PngWriter {
 public:
     // Throws std::runtime_error when the file cannot be created.
     PngWriter(const std::string& file, int width, int height);
+    // Removes the file unless finish() completed it.
     ~PngWriter();
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
@@ -23,6 +24,8 @@ public:
     void finish();
 
 private:
+    void start();
+    void release() noexcept;
     void fail(const std::string& what);
     std::string file_;
     std::FILE* out_ = nullptr;

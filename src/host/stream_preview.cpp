@@ -43,18 +43,30 @@ void StreamPreview::startRaster(const StreamGeometry& g) {
     if (png_) throw std::runtime_error("the stream starts raster graphics twice");
     colours_ = inkColours(options_.inkSet, g.planes);
     // The header's sizes carry two extra dots and rows that the rows never hold.
-    dotWidth_ = std::max(1, g.rasterWidth - 2);
-    int rows = std::max(1, g.rasterHeight - 2);
-    dotsPerPixel_ = std::max(1, (dotWidth_ + options_.width - 1) / options_.width);
-    outWidth_ = (dotWidth_ + dotsPerPixel_ - 1) / dotsPerPixel_;
-    outHeight_ = (rows + dotsPerPixel_ - 1) / dotsPerPixel_;
+    dotWidth_ = int(std::max<int64_t>(1, int64_t(g.rasterWidth) - 2));
+    const int64_t rows = std::max<int64_t>(1, int64_t(g.rasterHeight) - 2);
+    // Every row takes at least "ESC * b" and a length and letter per plane; a
+    // header declaring more rows than the rest of the stream can hold is damaged,
+    // and drawing it would only paint blank rows.
+    const int64_t leastRowBytes = 3 + 2 * int64_t(g.planes);
+    if (g.bytesLeft >= 0 && g.rasterHeight > 2 && rows > g.bytesLeft / leastRowBytes)
+        throw std::runtime_error("the stream declares " + std::to_string(rows) + " rows, but its remaining " +
+                                 std::to_string(g.bytesLeft) + " bytes hold at most " +
+                                 std::to_string(g.bytesLeft / leastRowBytes));
+    dotsPerPixel_ = int(std::max<int64_t>(1, (int64_t(dotWidth_) + options_.width - 1) / options_.width));
+    outWidth_ = int((int64_t(dotWidth_) + dotsPerPixel_ - 1) / dotsPerPixel_);
+    outHeight_ = int((rows + dotsPerPixel_ - 1) / dotsPerPixel_);
     coverage_.assign(std::size_t(outWidth_) * colours_.size(), 0.0f);
     rgb_.assign(std::size_t(outWidth_) * 3, 255);
     // Plotter units of 0.025 mm to picture pixels.
     double scale = g.resolution > 0 ? g.resolution / 25.4 * 0.025 / dotsPerPixel_ : 0;
     std::optional<std::array<int, 2>> pen;
+    // Far outside the picture a point only has to stay outside it: clamping keeps
+    // the line arithmetic within int.
+    const double far = double(1 << 24);
+    auto pixel = [&](int32_t units) { return int(std::lround(std::clamp(units * scale, -far, far))); };
     for (const CutMove& m : cuts_) {
-        std::array<int, 2> at{int(std::lround(m.x * scale)), int(std::lround(m.y * scale))};
+        std::array<int, 2> at{pixel(m.x), pixel(m.y)};
         if (m.penDown && pen) cutLines_.push_back({(*pen)[0], (*pen)[1], at[0], at[1]});
         pen = at;
     }
@@ -69,13 +81,13 @@ void StreamPreview::row(std::span<const std::vector<uint8_t>> planes) {
     for (std::size_t p = 0; p < planes.size(); ++p) {
         float* cov = &coverage_[p * std::size_t(outWidth_)];
         const std::vector<uint8_t>& bytes = planes[p];
-        std::size_t usable = std::min(bytes.size(), std::size_t((dotWidth_ + dotsPerByte - 1) / dotsPerByte));
+        std::size_t usable = std::min(bytes.size(), (std::size_t(dotWidth_) + dotsPerByte - 1) / dotsPerByte);
         for (std::size_t i = 0; i < usable; ++i) {
             uint8_t b = bytes[i];
             if (b == 0) continue;
             for (int k = 0; k < dotsPerByte; ++k) {
                 int code = (b >> (8 - bits * (k + 1))) & ((1 << bits) - 1);
-                int dot = int(i) * dotsPerByte + k;
+                int64_t dot = int64_t(i) * dotsPerByte + k;
                 if (code != 0 && dot < dotWidth_) cov[dot / dotsPerPixel_] += code * codeScale;
             }
         }

@@ -12,7 +12,8 @@ namespace vz {
 // "~KW#" + the key as 8 upper-case hexadecimal digits + ".tmp".
 std::string lookupTableCacheName(uint32_t key);
 // Deletes every cached lookup table in `folder`; returns how many went. A folder
-// that does not exist holds none.
+// that does not exist holds none. The temporary files of table writes that died
+// (kill -9, a power cut) go too, uncounted; those of a running writer stay.
 int32_t flushLookupTableCache(const std::filesystem::path& folder);
 
 }  // namespace vz

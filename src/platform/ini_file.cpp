@@ -1,6 +1,7 @@
 // The INI dialect: parsing, lookup, in-place writes and the atomic rewrite.
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -138,8 +139,19 @@ IniFile& IniFile::operator=(IniFile&& other) noexcept {
 }
 
 void IniFile::parse(std::string_view text) {
-    std::size_t firstBreak = text.find('\n');
-    if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') lineEnd_ = "\r\n";
+    // The file's line ends, from its first line that tells them: one CR before the
+    // break is CR LF, none is LF. Two or more CRs say nothing (a line that ends in
+    // CR is written with CR LF whatever the file's), nor does a dropped 0x1A line.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        std::size_t crs = line.size() - std::min(line.size(), line.find_last_not_of('\r') + 1);
+        if (line == "\x1A" || line == "\x1A\r" || crs >= 2) continue;
+        if (crs == 1) lineEnd_ = "\r\n";
+        break;
+    }
 
     Section* current = nullptr;
     std::size_t start = 0;
@@ -306,11 +318,16 @@ std::string IniFile::text() const {
     }
     std::string out;
     out.reserve(size);
-    for (const std::string& line : preamble_) out.append(line).append(lineEnd_);
+    // Reading drops one CR before each line break, so a line that ends in CR
+    // (a value written so) keeps it only behind a CR LF break, whatever the file's.
+    auto append = [&](const std::string& line) {
+        out.append(line).append(!line.empty() && line.back() == '\r' ? std::string_view("\r\n") : lineEnd_);
+    };
+    for (const std::string& line : preamble_) append(line);
     for (const Section& s : sections_) {
         if (s.lines.empty()) continue;
         out.append("[").append(s.name).append("]").append(lineEnd_);
-        for (const Line& line : s.lines) out.append(line.text).append(lineEnd_);
+        for (const Line& line : s.lines) append(line.text);
         out.append(lineEnd_);
     }
     return out;
@@ -318,6 +335,7 @@ std::string IniFile::text() const {
 
 void IniFile::flush() {
     if (!modified_) return;
+    if (path_.empty()) throw FileError("an INI text read without a file cannot be written back");
     std::string bytes = text();
     writeFileAtomically(path_, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     modified_ = false;

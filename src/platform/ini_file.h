@@ -80,7 +80,8 @@ public:
     // The text a rewrite produces: every section with lines as its "[name]" line,
     // its lines, then one empty line. Line ends follow the file as read (LF when new).
     std::string text() const;
-    // Rewrites the file when modified; throws FileError, keeping the old file.
+    // Rewrites the file when modified; throws FileError, keeping the old file (and
+    // for a text parsed without a path, which has no file to write).
     void flush();
 
 private:

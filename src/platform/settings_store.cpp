@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/byte_io.h"
 
@@ -31,13 +33,33 @@ void appendU32(std::vector<uint8_t>& out, uint32_t v) {
 
 FileSettingsStore::FileSettingsStore(std::filesystem::path root) : root_(std::move(root)) {}
 
+namespace {
+
+bool absolutePath(const char* path) { return path != nullptr && path[0] == '/'; }
+
+}  // namespace
+
+std::filesystem::path userHomeFolder() {
+    if (const char* home = std::getenv("HOME"); absolutePath(home)) return home;
+    // No HOME (a service, "env -i"): the home folder of the user's account.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        absolutePath(found->pw_dir))
+        return found->pw_dir;
+    return {};
+}
+
 std::filesystem::path FileSettingsStore::defaultRoot() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
-    return std::filesystem::path(".config");
+    // Relative folders are ignored: they would follow the current folder around.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolutePath(xdg)) return xdg;
+    std::filesystem::path home = userHomeFolder();
+    return home.empty() ? home : home / ".config";
 }
 
 std::filesystem::path FileSettingsStore::keyFile(std::string_view key) const {
+    if (root_.empty()) throw FileError("no settings folder: the user has no home folder and XDG_CONFIG_HOME is not set");
     std::vector<std::string> parts;
     std::string part;
     for (char c : key) {

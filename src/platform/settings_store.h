@@ -26,12 +26,18 @@ public:
     virtual void writeString(std::string_view key, std::string_view name, std::string_view text) = 0;
 };
 
+// $HOME when it is an absolute path, else the home folder of the user's account
+// (from the user database); empty when the user has neither.
+std::filesystem::path userHomeFolder();
+
 // One file per key under a root folder: key "\software\A\B" is the file
 // <root>/A/B/key.reg. Key and value names compare without regard to case.
 class FileSettingsStore final : public SettingsStore {
 public:
     explicit FileSettingsStore(std::filesystem::path root);
-    // $XDG_CONFIG_HOME, else $HOME/.config.
+    // $XDG_CONFIG_HOME, else $HOME/.config, else the user's home folder from the
+    // user database + "/.config" (relative folders count as unset). Empty when the
+    // user has none: a store on an empty root reads nothing and refuses writes.
     static std::filesystem::path defaultRoot();
 
     std::optional<std::vector<uint8_t>> readBinary(std::string_view key, std::string_view name) override;
@@ -39,7 +45,8 @@ public:
     void writeBinary(std::string_view key, std::string_view name, std::span<const uint8_t> data) override;
     void writeString(std::string_view key, std::string_view name, std::string_view text) override;
 
-    // The file that holds `key`; throws FileError for a key that is not under "\software".
+    // The file that holds `key`; throws FileError for a key that is not under "\software"
+    // and on an empty root.
     std::filesystem::path keyFile(std::string_view key) const;
 
 private:

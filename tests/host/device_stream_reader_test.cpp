@@ -96,6 +96,15 @@ TEST(DeviceStreamReader, BadStreamsNameTheOffset) {
         {good + kEsc + "Z", good.size(), "unknown escape sequence"},
         {kEsc + "*b3W\x01\x00\x00", 0, "raster data before raster graphics start"},
         {good + kEsc + "*b3V" + std::string("\x05\x00\x00", 3), good.size(), "literal run past the end"},
+        // Sizes the device cannot take, the most negative number among them.
+        {kEsc + "*r-2147483648U", 0, "plane count -2147483648"},
+        {kEsc + "*r0U", 0, "plane count 0"},
+        {kEsc + "*r-17U", 0, "plane count -17"},
+        {kEsc + "*r-2147483648S", 0, "negative raster width"},
+        {kEsc + "*r-3T", 0, "negative raster height"},
+        {kEsc + "*t-720R", 0, "negative resolution"},
+        // 16 dots need 4 bytes a plane at 2 bits a dot: 127 repeats of a byte are no row.
+        {good + kEsc + "*b2V" + std::string("\x82\xff", 2), good.size(), "a plane longer than the raster width"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.stream);
@@ -144,6 +153,44 @@ TEST(StreamPreview, DrawsInksAndCutsScaledDown) {
     EXPECT_EQ(at(10, 8)[1], 255);  // bare media
     EXPECT_EQ(at(12, 8)[0], 230);  // the cut line, in red
     EXPECT_EQ(at(12, 8)[1], 0);
+}
+
+// Draws `stream` the way riphost preview does; the picture's size, or the error.
+std::string previewOf(const std::string& stream, const std::string& png) {
+    std::istringstream first(stream), second(stream);
+    CutCollector cuts;
+    readDeviceStream(first, cuts);
+    try {
+        StreamPreview preview(png, PreviewOptions{1200, 1, ""}, cuts.moves);
+        readDeviceStream(second, preview);
+        preview.finish();
+        return std::to_string(preview.pictureWidth()) + "x" + std::to_string(preview.pictureHeight());
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
+TEST(StreamPreview, SizesFromAnyHeaderStayBoundedByTheStream) {
+    vz::test::TempFolder dir;
+    const std::string png = (dir / "preview.png").string();
+    // A million rows declared in a few bytes: refused, and no picture is left.
+    std::string million = kEsc + "*r100S" + kEsc + "*r1000002T" + kEsc + "*r-4U" + kEsc + "*r1A" + kEsc + "*rC";
+    EXPECT_EQ(previewOf(million, png), "the stream declares 1000000 rows, but its remaining 4 bytes hold at most 0");
+    EXPECT_FALSE(std::filesystem::exists(png));
+    // The rows the stream holds, at the least size each, fill the declared height.
+    std::string rows;
+    for (int y = 0; y < 3; ++y) rows += kEsc + "*b0v0v0v0W";
+    EXPECT_EQ(previewOf(kEsc + "*r100S" + kEsc + "*r5T" + kEsc + "*r-4U" + kEsc + "*r1A" + rows, png), "98x3");
+    // The widest header: the picture is as wide as asked, one row high.
+    EXPECT_EQ(previewOf(kEsc + "*r2147483647S" + kEsc + "*r-4U" + kEsc + "*r1A" + kEsc + "*b0v0v0v0W", png),
+              "1200x1");
+    // Cut moves at the far ends of the plotter's range, at the highest resolution.
+    std::string far = kEsc + "%0B!ST1;SP1;PU;PA-2147483648,2147483647;PD2147483647,-2147483648;PD0,0;" + kEsc + "PG;";
+    EXPECT_EQ(previewOf(kEsc + "*r66S" + kEsc + "*r3T" + kEsc + "*t2147483647R" + kEsc + "*r-4U" + kEsc + "*r1A" +
+                            kEsc + "*b0v0v0v0W" + far,
+                        png),
+              "64x1");
+    EXPECT_TRUE(std::filesystem::exists(png));
 }
 
 }  // namespace

@@ -132,6 +132,54 @@ TEST(IniFile, NewFilesUseLineFeedsAndUnchangedFilesAreNotRewritten) {
     EXPECT_EQ(fileText(keep), "[S]\nk=v\n\n\n");
 }
 
+TEST(IniFile, ValuesEndingInCarriageReturnsSurviveEveryRewrite) {
+    test::TempFolder dir;
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        auto path = dir / "cr.ini";
+        writeText(path, std::string("[S]") + lineEnd + "k=v" + lineEnd);
+        for (int round = 0; round < 3; ++round) {
+            IniFile ini(path);
+            if (round == 0) ini.writeString("S", "cr", "one\r");
+            if (round == 0) ini.writeString("S", "crs", "two\r\r");
+            EXPECT_EQ(ini.readString("S", "cr", ""), "one\r") << round;
+            EXPECT_EQ(ini.readString("S", "crs", ""), "two\r\r") << round;
+            ini.writeString("S", "k", "v" + std::to_string(round));  // a rewrite every round
+        }
+        // The file's own line ends stay: only the lines that end in CR get CR LF.
+        EXPECT_EQ(fileText(path), std::string("[S]") + lineEnd + "k=v2" + lineEnd + "cr=one\r\r\ncrs=two\r\r\r\n" +
+                                      lineEnd);
+    }
+}
+
+TEST(IniFile, ARewrittenTextReadsAndRewritesTheSame) {
+    // Line ends told by a later line when the first ones do not tell them (a
+    // 0x1A line, a line ending in CR); the first is one the fuzzer found.
+    for (std::string_view text : {std::string_view("\x1A\n\x1A\n\r\r\n\x1A\x1A\n\n"),
+                                  std::string_view("x\r\r\n[S]\r\nk=v\r\n"),
+                                  std::string_view("x\r\r\n[S]\nk=v\r\r\n"),
+                                  std::string_view("\x1A\r\n[S]\nk=v\n")}) {
+        const std::string once = IniFile::fromText(text).text();
+        EXPECT_EQ(IniFile::fromText(once).text(), once) << testing::PrintToString(std::string(text));
+    }
+    EXPECT_EQ(IniFile::fromText("x\r\r\n[S]\r\nk=v\r\n").text(), "x\r\r\n[S]\r\nk=v\r\n\r\n");
+    EXPECT_EQ(IniFile::fromText("x\r\r\n[S]\nk=v\r\r\n").text(), "x\r\r\n[S]\nk=v\r\r\n\n");
+}
+
+TEST(IniFile, ATextWithoutAFileIsNeverWrittenAnywhere) {
+    test::TempFolder dir;
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+        IniFile text = IniFile::fromText("[S]\nk=v\n");
+        text.writeString("S", "k", "changed");
+        EXPECT_THROW(text.flush(), FileError);
+        EXPECT_EQ(text.text(), "[S]\nk=changed\n\n");
+    }
+    EXPECT_THROW(writeFileAtomically("", std::vector<uint8_t>{1}), FileError);
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // not even a temporary file
+}
+
 TEST(IniFile, LinesBeforeTheFirstSectionAndRepeatedSectionsSurvive) {
     auto ini = IniFile::fromText("; header\nloose=1\n[S]\na=1\n[other]\nb=2\n[s]\nc=3\n");
     EXPECT_EQ(ini.readString("", "loose", "none"), "none");  // not in any section

@@ -1,0 +1,155 @@
+// Seeds for the fuzz targets that the build's own code makes:
+//   vz-fuzz-seeds OUT-FOLDER BIN-FOLDER
+// OUT-FOLDER/<target>/ receives a printed stream with cuts, the settings block
+// and the settings file the driver stores, BMP files, a device-table start and
+// a screen file's start (from BIN-FOLDER's profiles and screens).
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/clock.h"
+#include "platform/recording_spooler.h"
+#include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+#include "plugin/plugin.h"
+#include "plugin/status_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuietInteraction final : public vz::UserInteraction {
+public:
+    vz::MessageAnswer messageBox(std::string_view, std::string_view, vz::MessageButtons buttons, vz::MessageIcon) override {
+        return vz::safeAnswer(buttons);
+    }
+    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    void beep() override {}
+    void processMessages() override {}
+    void setOwnerWindow(intptr_t handle) override { owner_ = handle; }
+    intptr_t ownerWindow() const override { return owner_; }
+    void setProgressText(std::string_view) override {}
+    void setProgressPosition(int) override {}
+    void drawProgressTile(int) override {}
+    void closeProgress() override {}
+
+private:
+    intptr_t owner_ = 0;
+};
+
+class StillClock final : public vz::Clock {
+public:
+    uint32_t tickCount() override { return now_ += 10; }
+
+private:
+    uint32_t now_ = 1000;
+};
+
+std::vector<uint8_t> readAll(const fs::path& file, std::size_t most = std::size_t(-1)) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > most) bytes.resize(most);
+    return bytes;
+}
+
+void put(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A short job of flat rows and two cut moves, as a host prints one.
+std::vector<uint8_t> printedStream(vz::Plugin& plugin, vz::RecordingSpooler& spooler, const fs::path& file,
+                                   int screenMode) {
+    plugin.state().setOutputFile(file.string());
+    plugin.setDatatype(1880, std::to_string(screenMode));
+    spooler.documents.clear();
+    vz::PrintJob& job = plugin.job();
+    const int width = 12, rows = 6;
+    std::vector<uint8_t> blue(width, 40), green(width, 160), red(width, 220), spare(width, 0);
+    if (job.prepare(width, rows, 24, rows, 1, "seed") || job.openPrinter() != 0) return {};
+    job.startDoc("seed");
+    job.startPage(1);
+    for (int y = 0; y < rows; ++y) {
+        job.printRow(blue.data(), green.data(), red.data(), spare.data(), width, -1);
+        job.printRow(blue.data(), green.data(), red.data(), spare.data(), width, y);
+    }
+    job.endPage();
+    job.startCut();
+    job.printVector(6, 1.0, 1.0);
+    job.printVector(0, 20.0, 5.0);
+    job.printVector(0, 1.0, 5.0);
+    job.endCut();
+    job.endDoc();
+    job.closePrinter();
+    job.finalize();
+    if (!spooler.documents.empty()) return spooler.documents.back().bytes;
+    return readAll(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vz-fuzz-seeds OUT-FOLDER BIN-FOLDER\n");
+        return 2;
+    }
+    const fs::path out = argv[1], bin = argv[2];
+    const fs::path work = out / "work";
+    fs::remove_all(work);
+    for (const char* sub : {"host", "cache", "tmp"}) fs::create_directories(work / sub);
+
+    vz::FileSettingsStore store(work / "config");
+    QuietInteraction ui;
+    StillClock clock;
+    vz::RecordingSpooler spooler;
+    vz::HeadlessWindowFactory windows;
+    vz::Plugin plugin(vz::PluginServices{store, ui, clock, spooler, windows,
+                                         vz::Folders{work / "host", work / "cache", work / "tmp"}});
+    plugin.initialize(0);
+
+    std::vector<uint8_t> block(VZ_DRIVER_STATE_SIZE);
+    plugin.getData(block.data());
+    put(out / "settings_block", "default.block", block);
+    put(out / "settings_store", "key.reg", readAll(store.keyFile("\\software\\Kestrawyn")));
+
+    for (int screen : {0, 1}) {
+        std::vector<uint8_t> stream = printedStream(plugin, spooler, work / "job.prn", screen);
+        if (stream.empty()) {
+            std::fprintf(stderr, "vz-fuzz-seeds: the seed job printed nothing\n");
+            return 1;
+        }
+        put(out / "device_stream", "printed" + std::to_string(screen) + ".prn", stream);
+    }
+    plugin.getData(block.data());
+    put(out / "settings_block", "after_job.block", block);
+
+    for (int depth : {24, 32}) {
+        vz::Bitmap bitmap(3, 2, depth);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x) vz::setPixel(bitmap.raw(), x, y, {uint8_t(x * 90), uint8_t(y * 200), 7, 9});
+        put(out / "bitmap", "small" + std::to_string(depth) + ".bmp", vz::encodeBmp(bitmap.raw()));
+    }
+
+    // Three lookup points, then the start of a real device table.
+    for (const auto& entry : fs::directory_iterator(bin / "Profiles")) {
+        if (entry.path().extension() != ".LUT") continue;
+        std::vector<uint8_t> seed(24);
+        const double point[3] = {0.25, -0.5, 0.75};
+        std::memcpy(seed.data(), point, sizeof point);
+        std::vector<uint8_t> table = readAll(entry.path(), 4096);
+        seed.insert(seed.end(), table.begin(), table.end());
+        put(out / "device_lut", entry.path().stem().string() + ".seed", seed);
+    }
+    for (const auto& entry : fs::directory_iterator(bin / "Data"))
+        if (entry.path().extension() == ".dmx")
+            put(out / "screen_file", entry.path().filename().string(), readAll(entry.path(), 60 + 1024));
+    fs::remove_all(work);
+    return 0;
+}
