@@ -34,6 +34,7 @@ std::vector<uint8_t> readSmallFile(const std::filesystem::path& file, std::size_
 
 std::filesystem::path storedBlockPath(const std::string& signature) {
     std::filesystem::path root = vz::FileSettingsStore::defaultRoot();
+    if (root.empty()) return {};  // a user without a home keeps no block
     std::string name = signature;
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }, '_');
     if (name.empty()) name = "driver";
@@ -152,6 +153,7 @@ const uint8_t* HostSession::jobStatus() {
 
 void HostSession::keepSettingsBlock() {
     std::filesystem::path file = storedBlockPath(signature_);
+    if (file.empty()) throw HostError("cannot keep the driver settings: the user has no home folder");
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     try {

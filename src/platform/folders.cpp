@@ -1,9 +1,13 @@
 #include "platform/folders.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 #include <sys/stat.h>
+
+#include "platform/settings_store.h"
 
 namespace vz {
 
@@ -26,10 +30,18 @@ std::optional<std::filesystem::path> prefixOf(const std::filesystem::path& folde
     return prefix;
 }
 
+// An absolute $variable, else the user's home folder + `besideHome`; empty when
+// the user has no home (a relative folder would depend on where a job started).
 std::filesystem::path fromEnvironment(const char* variable, const char* besideHome) {
-    if (const char* value = std::getenv(variable); value && *value) return value;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / besideHome;
-    return {};
+    if (const char* value = std::getenv(variable); value && *value == '/') return value;
+    std::filesystem::path home = userHomeFolder();
+    return home.empty() ? home : home / besideHome;
+}
+
+// A user without a home still gets a cache of their own, never a folder others share.
+std::filesystem::path privateTemporaryFolder(const std::filesystem::path& systemTemp) {
+    std::string pattern = (systemTemp / "Kestrawyn-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
 }  // namespace
@@ -47,13 +59,13 @@ Folders Folders::forProgramFolder(const std::filesystem::path& programFolder) {
             break;
         }
     }
-    std::filesystem::path cache = fromEnvironment("XDG_CACHE_HOME", ".cache");
-    f.cacheFolder = cache.empty() ? f.hostFolder / "Cache" : cache / "Kestrawyn";
-    std::filesystem::path data = vz::userDataFolder();
-    f.userDataFolder = data.empty() ? f.hostFolder : data;
     std::error_code ec;
     f.systemTemp = std::filesystem::temp_directory_path(ec);
     if (ec) f.systemTemp = "/tmp";
+    std::filesystem::path cache = fromEnvironment("XDG_CACHE_HOME", ".cache");
+    f.cacheFolder = cache.empty() ? privateTemporaryFolder(f.systemTemp) : cache / "Kestrawyn";
+    std::filesystem::path data = vz::userDataFolder();
+    f.userDataFolder = data.empty() ? f.cacheFolder : data;
     return f;
 }
 

@@ -1,7 +1,6 @@
 #include "plugin/settings_persistence.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "colour/profile_paths.h"
 #include "platform/folder_settings.h"
@@ -18,7 +17,7 @@ bool loadDriverState(SettingsStore& store, DriverState& state, const std::filesy
     std::optional<std::vector<uint8_t>> stored = store.readBinary(kKestrawynKey, kDriverStateValue);
     bool complete = false;
     if (stored && stored->size() <= std::size_t(DriverState::kBlockSize)) {
-        std::memcpy(state.bytes().data(), stored->data(), stored->size());
+        std::copy(stored->begin(), stored->end(), state.bytes().begin());
         complete = stored->size() == std::size_t(DriverState::kBlockSize);
     }
     std::string profile = state.profileName();

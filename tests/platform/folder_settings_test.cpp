@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/temp_folder.h"
 
 namespace vz {
@@ -78,6 +80,24 @@ TEST(Folders, AProgramInAnInstalledLayoutFindsTheInstallationFolders) {
     // Without the share folder the layout is not an installation.
     std::filesystem::remove(usr / "share/vezezu-do");
     EXPECT_FALSE(Folders::forProgramFolder(usr / "lib/vezezu-do").installed);
+}
+
+// A relative XDG folder or HOME would make the cache depend on where a job was
+// started: only absolute ones count, else the account's home folder.
+TEST(Folders, TheCacheIsTheUsersOwnWhateverTheEnvironmentSays) {
+    test::TempFolder dir;
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptCache = oldCache ? oldCache : "", keptHome = oldHome ? oldHome : "";
+    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    EXPECT_EQ(Folders::forProgramFolder(dir / "bin").cacheFolder, dir / "home" / ".cache" / "Kestrawyn");
+    ::setenv("HOME", "relative-home", 1);
+    Folders f = Folders::forProgramFolder(dir / "bin");
+    EXPECT_TRUE(f.cacheFolder.is_absolute()) << f.cacheFolder;
+    EXPECT_NE(f.cacheFolder.parent_path(), dir / "bin") << "never beside the program, shared by every user";
+    oldCache ? ::setenv("XDG_CACHE_HOME", keptCache.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+    oldHome ? ::setenv("HOME", keptHome.c_str(), 1) : ::unsetenv("HOME");
 }
 
 TEST_F(FolderSettingsFixture, AnInstalledLayoutKeepsTheUsersFilesInTheUsersFolders) {
