@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour/gamut_boundary.h"
 #include "colour/gamut_boundary_storage.h"
+#include "colour/gma_section.h"
 #include "colour/profile_paths.h"
 #include "platform/ini_file.h"
 
@@ -65,7 +67,18 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
     profilePath_ = resolved;
     try {
         IniFile profile = resolved.empty() ? IniFile::fromText("") : IniFile(resolved);
-        mapper_.ReadDestination(profile);
+        // A damaged section is named with its profile, so the job's failure says
+        // where to look.
+        const auto inSection = [&](std::string_view section, const std::exception& e) {
+            return "section [" + std::string(section) + "] of " + std::filesystem::path(resolved).filename().string() +
+                   ": " + e.what();
+        };
+        try {
+            mapper_.ReadDestination(profile);
+        } catch (const GamutBoundaryError& e) {
+            if (e.kind() == GamutBoundaryError::Kind::AssertionFailure) throw;
+            throw GamutBoundaryError(GamutBoundaryError::Kind::Damaged, inSection(kBoundarySection, e));
+        }
         // The L*a*b* model adopts the profile's media white at once, so a job's
         // colours never depend on whether a soft proof or the editor ran before;
         // the compiler builds the device table with the same white.
@@ -87,7 +100,11 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
         } else {
             mapper_.SetPaper({100.0, 0.0, 0.0});  // the perfect white
         }
-        mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
+        try {
+            mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
+        } catch (const GmaSectionError& e) {
+            throw GmaSectionError(inSection("GMA_0", e));
+        }
         ProfileValues values = valuesOf(profile);
         inkCurves_ = InkCurves::read(values, curveGamma);
         blendTables_ = BlackBlendTables::read(values);

@@ -37,16 +37,18 @@ bool Plugin::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX
     const bool disabled = gma.disabled;
     gma.disabled = !applyGma;
     state_.setGma(gma);
-    bool failed = false;
-    try {
-        failed = job_.ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
-    } catch (...) {
-        failed = false;
-    }
-    gma = state_.gma();
-    gma.disabled = disabled;
-    state_.setGma(gma);
-    return failed;
+    // The settings block gets its own switch back however the job ends; a failure
+    // goes on to the caller with its reason.
+    struct RestoreSwitch {
+        DriverState& state;
+        bool disabled;
+        ~RestoreSwitch() {
+            GmaRecord restored = state.gma();
+            restored.disabled = disabled;
+            state.setGma(restored);
+        }
+    } restore{state_, disabled};
+    return job_.ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
 }
 
 int32_t Plugin::flushCache() {

@@ -8,6 +8,7 @@
 #include "colour/colour_engine.h"
 #include "output/screen_selection.h"
 #include "platform/bitmap.h"
+#include "platform/error.h"
 #include "platform/folder_settings.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -94,11 +95,8 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
 
         LookupTableContext context2 = lookupContext();
         table_.buildOrLoad(inputMode, s.lutPlanes(), context2);
-    } catch (const std::exception& e) {
-        failure_ = e.what();
-        return true;
     } catch (...) {
-        failure_ = "the job could not be prepared";
+        failure_ = currentErrorReason();
         return true;
     }
     return false;
@@ -192,6 +190,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
         s.setBytesSent(clampToInt32(engine.bytesWritten()));
         if (engine.writeError()) {
+            failure_ = "the device stream could not be written";
             statusWindow_.forceRefresh();
             s.setStatusText("Print Error Detected!");
             try {
@@ -206,6 +205,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         }
         return false;
     } catch (...) {
+        failure_ = currentErrorReason();
         return true;
     }
 }
@@ -218,6 +218,7 @@ bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t 
         showPreviewRow();
         return false;
     } catch (...) {
+        failure_ = currentErrorReason();
         return true;
     }
 }
@@ -330,6 +331,7 @@ bool PrintJob::runBitmapJob(int32_t width, int32_t height, int32_t pointX, int32
     try {
         failed = run();
     } catch (...) {
+        failure_ = currentErrorReason();
         failed = true;
     }
     closePrinter();
@@ -344,7 +346,10 @@ bool PrintJob::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t poin
     checkBitmap(bitmap);
     // One bitmap has one byte per channel; exact inks need six per pixel, so such a
     // job ends with an error before it prints.
-    if (inputMode == VZ_INPUT_DIRECT_INKS) return true;
+    if (inputMode == VZ_INPUT_DIRECT_INKS) {
+        failure_ = "a bitmap cannot carry exact ink amounts (six bytes a pixel)";
+        return true;
+    }
     // The host's bitmap stays the host's: the job prints a 32-bit copy, its four
     // channels taken by byte position.
     Bitmap copy(bitmap.width, bitmap.height, 32);
