@@ -117,10 +117,11 @@ int32_t PrintJob::openPrinter() {
         for (int32_t p = 0; p < 8; ++p)
             for (int v = 0; v < 256; ++v) inverseCurves_[std::size_t(p)][std::size_t(v)] = uint8_t(v);
         for (int v = 0; v < 256; ++v) {
-            int32_t c = v, m = v, y = v, k = v, o = v, g = v, r = v, b = v;
-            services_.engine.ApplyInkCurves(c, m, y, k, o, g, r, b);
-            const int32_t out[8] = {k, c, m, y, o, g, r, b};
-            for (int32_t p = 0; p < 8; ++p) inverseCurves_[std::size_t(p)][std::size_t(out[p] & 255)] = uint8_t(v);
+            InkLevels inks;
+            inks.level.fill(v);
+            services_.engine.ApplyInkCurves(inks);
+            for (std::size_t p = 0; p < kInkCount; ++p)
+                inverseCurves_[p][std::size_t(inks.level[p] & 255)] = uint8_t(v);
         }
         return 0;
     }
@@ -382,7 +383,7 @@ bool PrintJob::ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int3
     if (first.width != second.width || first.height != second.height || first.bitsPerPixel != 24 ||
         second.bitsPerPixel != 24)
         throw std::invalid_argument("the two ink bitmaps must be 24-bit and of one size");
-    return runBitmapJob(first.width, first.height, pointX, pointY, 5, jobName, documentName, [&](int32_t source) {
+    return runBitmapJob(first.width, first.height, pointX, pointY, VZ_INPUT_CMYK, jobName, documentName, [&](int32_t source) {
         printInkRow(first.pixels + std::ptrdiff_t(source) * first.stride,
                     second.pixels + std::ptrdiff_t(source) * second.stride, first.width);
     });
