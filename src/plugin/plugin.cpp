@@ -9,6 +9,7 @@
 #include "colour/profile_paths.h"
 #include "platform/ini_file.h"
 #include "platform/short_string.h"
+#include "plugin/bitmap_job.h"
 #include "plugin/colour_lookup_table.h"
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
@@ -48,7 +49,7 @@ bool Plugin::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX
             state.setGma(restored);
         }
     } restore{state_, disabled};
-    return job_.ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
+    return BitmapJob(job_).ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
 }
 
 int32_t Plugin::flushCache() {
