@@ -21,10 +21,9 @@ namespace vz {
 class ColourEngine;
 
 inline constexpr int32_t kLookupGrid = 65;
-// The index of node (i, j, k) of the grid, k running fastest.
-inline constexpr int32_t lookupNode(int32_t i, int32_t j, int32_t k) {
-    return (i * kLookupGrid + j) * kLookupGrid + k;
-}
+// Node (i, j, k) of the grid is i * kLookupPlane + j * kLookupGrid + k.
+inline constexpr int32_t kLookupPlane = kLookupGrid * kLookupGrid;  // 4225
+inline constexpr int32_t lookupNode(int32_t i, int32_t j, int32_t k) { return i * kLookupPlane + j * kLookupGrid + k; }
 inline constexpr int32_t kLookupNodes = kLookupGrid * kLookupGrid * kLookupGrid;  // 274625
 
 // The job's profile exists but cannot separate colours (not a profile of ours,

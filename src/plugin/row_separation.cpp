@@ -33,7 +33,7 @@ struct LabCorners {
 };
 
 inline LabCorners labCorners(int32_t vi, int32_t vj, int32_t vk) {
-    const int32_t v[3] = {vi, vj, vk}, strides[3] = {kLookupGrid * kLookupGrid, kLookupGrid, 1};
+    const int32_t v[3] = {vi, vj, vk}, strides[3] = {kLookupPlane, kLookupGrid, 1};
     int32_t f[3], step[3], base = 0;
     for (int a = 0; a < 3; ++a) {
         const int32_t n = v[a] > 254 ? 64 : v[a] >> 2;
@@ -88,7 +88,8 @@ void RowSeparator::separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, c
     for (int p = 0; p < Planes; ++p) src[p] = table.plane(p), dst[p] = inkRow(p);
     int32_t si = 0, sj = 0, sk = 0;
     for (int32_t x = 0; x < n; ++x) {
-        const int32_t node = lookupNode(gridStep(ci[x], si), gridStep(cj[x], sj), gridStep(ck[x], sk));
+        const int32_t node =
+            gridStep(ci[x], si) * kLookupPlane + gridStep(cj[x], sj) * kLookupGrid + gridStep(ck[x], sk);
         for (int p = 0; p < Planes; ++p) dst[p][x] = src[p][node];
     }
 }
@@ -104,7 +105,8 @@ void RowSeparator::separateTable(const uint8_t* ci, const uint8_t* cj, const uin
     }
     int32_t si = 0, sj = 0, sk = 0;
     for (int32_t x = 0; x < n; ++x) {
-        const int32_t node = lookupNode(gridStep(ci[x], si), gridStep(cj[x], sj), gridStep(ck[x], sk));
+        const int32_t node =
+            gridStep(ci[x], si) * kLookupPlane + gridStep(cj[x], sj) * kLookupGrid + gridStep(ck[x], sk);
         for (int32_t p = 0; p < planes; ++p) inkRow(p)[x] = table.plane(p)[node];
     }
 }
