@@ -25,6 +25,27 @@ cat >"$work/cut.svg" <<'SVG'
 </svg>
 SVG
 
+# The sample profiles are made for CMYK (0) and CMYK_OrGr (1); the driver refuses a
+# profile made for another ink set, so the other sets print with a private copy of
+# the sample of the same base whose ink set says theirs.
+ink_names=(CMYK CMYK_OrGr CMYK_LCLM CMYK_OrGr_LCLM CMYK_LCLM_MCMM CMYK_OrGrRB)
+profile_for() {  # INK-SET NUMBER -> the profile to print it with
+    local ink=$1 base=VEZEZU_SOL_CMYK_NORMAL
+    [[ $ink == 1 || $ink == 3 || $ink == 5 ]] && base=VEZEZU_SOL_CMYK_OrGr_NORMAL
+    if [[ $ink == 0 || $ink == 1 ]]; then
+        echo "$base.icc"
+        return
+    fi
+    local copy=$work/profiles/${base}_$ink
+    mkdir -p "$work/profiles"
+    if [[ ! -e $copy.icc ]]; then
+        sed -e "s/^Ink_Set=.*/Ink_Set=${ink_names[$ink]}/" -e "s/^INK_Set=.*/INK_Set=${ink_names[$ink]}/" \
+            -e "s/^Inkset=.*/Inkset=$ink/" "$bin/Profiles/$base.icc" >"$copy.icc"
+        cp "$bin/Profiles/$base.LUT" "$work/profiles/"
+    fi
+    echo "$copy.icc"
+}
+
 run() {  # NAME, then riphost print options
     local name=$1
     shift
@@ -35,8 +56,7 @@ run() {  # NAME, then riphost print options
 
 {
     for ink in 0 1 2 3 4 5; do
-        profile=VEZEZU_SOL_CMYK_NORMAL.icc
-        [[ $ink == 1 || $ink == 3 ]] && profile=VEZEZU_SOL_CMYK_OrGr_NORMAL.icc
+        profile=$(profile_for "$ink")
         for screen in 0 1 2 3 4 5 7 11; do
             for dot in 0 1 2 3 4 5; do
                 run "ink$ink-screen$screen-dot$dot" --profile "$profile" --ink-set $ink --screen $screen --dot $dot

@@ -6,14 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "platform/error.h"
+
 namespace vz {
 
 // what() is always the message the user sees, "Assertion failure"; detail()
 // says which case it was, for tests and debugging.
-class ColourAssertion : public std::runtime_error {
+class ColourAssertion : public vz::Error {
 public:
     explicit ColourAssertion(std::string detail = {})
-        : std::runtime_error("Assertion failure"), detail_(std::move(detail)) {}
+        : vz::Error(vz::ErrorKind::Internal, "Assertion failure"), detail_(std::move(detail)) {}
     const std::string& detail() const noexcept { return detail_; }
 
 private:

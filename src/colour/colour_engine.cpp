@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour/gamut_boundary.h"
 #include "colour/gamut_boundary_storage.h"
+#include "colour/gma_section.h"
 #include "colour/profile_paths.h"
 #include "platform/ini_file.h"
 
@@ -65,7 +67,18 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
     profilePath_ = resolved;
     try {
         IniFile profile = resolved.empty() ? IniFile::fromText("") : IniFile(resolved);
-        mapper_.ReadDestination(profile);
+        // A damaged section is named with its profile, so the job's failure says
+        // where to look.
+        const auto inSection = [&](std::string_view section, const std::exception& e) {
+            return "section [" + std::string(section) + "] of " + std::filesystem::path(resolved).filename().string() +
+                   ": " + e.what();
+        };
+        try {
+            mapper_.ReadDestination(profile);
+        } catch (const GamutBoundaryError& e) {
+            if (e.kind() == GamutBoundaryError::Kind::AssertionFailure) throw;
+            throw GamutBoundaryError(GamutBoundaryError::Kind::Damaged, inSection(kBoundarySection, e));
+        }
         // The L*a*b* model adopts the profile's media white at once, so a job's
         // colours never depend on whether a soft proof or the editor ran before;
         // the compiler builds the device table with the same white.
@@ -87,7 +100,11 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
         } else {
             mapper_.SetPaper({100.0, 0.0, 0.0});  // the perfect white
         }
-        mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
+        try {
+            mapper_.ReadGmaSection(mapper_.record, "GMA_0", profile);
+        } catch (const GmaSectionError& e) {
+            throw GmaSectionError(inSection("GMA_0", e));
+        }
         ProfileValues values = valuesOf(profile);
         inkCurves_ = InkCurves::read(values, curveGamma);
         blendTables_ = BlackBlendTables::read(values);
@@ -128,12 +145,9 @@ void ColourEngine::SelectGmaForIntent(GmaRecord& record, int32_t intent) {
     softProof_.remap(true, models_, mapper_);
 }
 
-void ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C,
-                                 int32_t& M, int32_t& Y, int32_t& ink5, int32_t& ink6) {
-    if (!deviceLut_) {
-        K = C = M = Y = ink5 = ink6 = 0;
-        return;
-    }
+InkLevels ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) {
+    InkLevels out;
+    if (!deviceLut_) return out;
     Jab jab;
     if (labInput) {
         jab = models_.LabToJab(Lab{double(c1), double(c2), double(c3)});
@@ -145,7 +159,8 @@ void ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInp
     LutCoords at = JabToLutCoords(jab);
     InkAmounts inks = deviceLut_->lookup(std::clamp(at.u, -1.0, 1.0), std::clamp(at.v, -1.0, 1.0),
                                          std::clamp(at.w, -1.0, 1.0));
-    K = inks[0], C = inks[1], M = inks[2], Y = inks[3], ink5 = inks[4], ink6 = inks[5];
+    for (std::size_t n = 0; n < inks.size(); ++n) out.level[n] = inks[n];
+    return out;
 }
 
 double ColourEngine::BlackGenerationCurve(double x) const {
@@ -156,23 +171,53 @@ double ColourEngine::BlackGenerationCurve(double x) const {
     return std::pow((x - s.begin) / (s.transitionEnd - s.begin), e) * s.effect;
 }
 
-void ColourEngine::GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
+void ColourEngine::GenerateBlack(InkLevels& inks) const {
+    int32_t& K = inks[Ink::K];
     double fraction = BlackGenerationCurve((255 - K) / 255.0);
     if (!std::isfinite(fraction)) fraction = 0;
     int32_t moved = int32_t(std::nearbyint(std::clamp(fraction, 0.0, 1.0) * K));
     int32_t kept = K - moved;
     if (moved < 255) kept = kept * 255 / (255 - moved);
-    BlendBlackIntoCmy(C, M, Y, moved);
+    BlendBlackIntoCmy(inks[Ink::C], inks[Ink::M], inks[Ink::Y], moved);
     K = std::min(kept + moved, 255);
+}
+
+void ColourEngine::LimitTotalInk(InkLevels& inks) const {
+    // A limit below the black itself leaves no room for the other inks.
+    constexpr std::array limited{Ink::C, Ink::M, Ink::Y, Ink::Extra1, Ink::Extra2};
+    int64_t allowance = std::max<int64_t>(int64_t(blackGeneration_.inkLimit) - inks[Ink::K], 0);
+    int64_t total = 0;
+    for (Ink ink : limited) total += inks[ink];
+    if (allowance >= total || total <= 0) return;
+    for (Ink ink : limited) inks[ink] = int32_t(allowance * inks[ink] / total);
+}
+
+void ColourEngine::ApplyInkCurves(InkLevels& inks) const {
+    inkCurves_.apply(inks[Ink::C], inks[Ink::M], inks[Ink::Y], inks[Ink::K], inks[Ink::Extra1], inks[Ink::Extra2],
+                     inks[Ink::Extra3], inks[Ink::Extra4]);
+}
+
+void ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C,
+                                 int32_t& M, int32_t& Y, int32_t& ink5, int32_t& ink6) {
+    const InkLevels inks = ConvertColour(c1, c2, c3, labInput);
+    K = inks[Ink::K], C = inks[Ink::C], M = inks[Ink::M], Y = inks[Ink::Y];
+    ink5 = inks[Ink::Extra1], ink6 = inks[Ink::Extra2];
+}
+
+void ColourEngine::GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
+    InkLevels inks;
+    inks[Ink::K] = K, inks[Ink::C] = C, inks[Ink::M] = M, inks[Ink::Y] = Y;
+    GenerateBlack(inks);
+    K = inks[Ink::K], C = inks[Ink::C], M = inks[Ink::M], Y = inks[Ink::Y];
 }
 
 void ColourEngine::LimitTotalInk(int32_t& C, int32_t& M, int32_t& Y, int32_t K, int32_t& ink5,
                                  int32_t& ink6) const {
-    // A limit below the black itself leaves no room for the other inks.
-    int64_t allowance = std::max<int64_t>(int64_t(blackGeneration_.inkLimit) - K, 0);
-    int64_t total = int64_t(C) + M + Y + ink5 + ink6;
-    if (allowance >= total || total <= 0) return;
-    for (int32_t* v : {&C, &M, &Y, &ink5, &ink6}) *v = int32_t(allowance * *v / total);
+    InkLevels inks;
+    inks[Ink::K] = K, inks[Ink::C] = C, inks[Ink::M] = M, inks[Ink::Y] = Y;
+    inks[Ink::Extra1] = ink5, inks[Ink::Extra2] = ink6;
+    LimitTotalInk(inks);
+    C = inks[Ink::C], M = inks[Ink::M], Y = inks[Ink::Y], ink5 = inks[Ink::Extra1], ink6 = inks[Ink::Extra2];
 }
 
 void ColourEngine::ApplyInkCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& orange,

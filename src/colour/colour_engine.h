@@ -17,6 +17,7 @@
 #include "colour/device_lut.h"
 #include "colour/gamut_mapping.h"
 #include "colour/gma_record.h"
+#include "colour/ink_levels.h"
 #include "colour/profile_tables.h"
 #include "colour/soft_proof_store.h"
 
@@ -43,8 +44,17 @@ public:
     // else from GMA_0, and re-maps the soft proof with the working record.
     void SelectGmaForIntent(GmaRecord& record, int32_t intent);
 
-    // RGB (0..255) or L*a*b* (L 0..100, a and b -128..128) to six ink amounts
-    // K, C, M, Y, ink5, ink6 (0 none .. 255 full); all zero without a device table.
+    // RGB (0..255) or L*a*b* (L 0..100, a and b -128..128) to the ink amounts K, C,
+    // M, Y, Extra1, Extra2 (0 none .. 255 full; Extra3 and Extra4 none); all zero
+    // without a device table.
+    InkLevels ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput);
+    // Moves part of K into C, M and Y by the black generation curve.
+    void GenerateBlack(InkLevels& inks) const;
+    // Scales C, M, Y, Extra1 and Extra2 into what the ink limit leaves beside K.
+    void LimitTotalInk(InkLevels& inks) const;
+    // Each ink's value becomes its curve's entry.
+    void ApplyInkCurves(InkLevels& inks) const;
+    // The same four steps on inks given one by one, for callers not yet on InkLevels.
     void ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C, int32_t& M,
                        int32_t& Y, int32_t& ink5, int32_t& ink6);
     void GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const;

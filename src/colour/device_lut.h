@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace vz {
 
-class DeviceLutError : public std::runtime_error {
+class DeviceLutError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DeviceLutError(const std::string& message) : vz::Error(vz::ErrorKind::Damaged, message) {}
 };
 
 // Six ink amounts in grid order K, C, M, Y, ink5, ink6; 0 = no ink, 255 = full ink.

@@ -64,9 +64,10 @@ int GamutBoundary::elevationSectorOf(double theta) {
 }
 
 GamutBoundaryError::GamutBoundaryError(Kind kind, const std::string& detail)
-    : std::runtime_error(kind == Kind::WrongSize          ? "GAMUT NVAL WRONG SIZE"
-                         : kind == Kind::AssertionFailure ? "Assertion failure"
-                                                          : detail),
+    : vz::Error(kind == Kind::AssertionFailure ? vz::ErrorKind::Internal : vz::ErrorKind::Damaged,
+                kind == Kind::WrongSize          ? "GAMUT NVAL WRONG SIZE"
+                : kind == Kind::AssertionFailure ? "Assertion failure"
+                                                 : detail),
       kind_(kind),
       detail_(detail) {}
 

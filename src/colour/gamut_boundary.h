@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/error.h"
+
 namespace vz {
 
 // A colour in the working space: lightness J with rectangular chroma ac, bc.
@@ -65,7 +67,7 @@ private:
 // "GAMUT NVAL WRONG SIZE" for a stored block of another layout (the profile load
 // stops), "Assertion failure" for geometry the fills cannot handle, and a plain
 // description of the damage for a stored block that cannot be decoded at all.
-class GamutBoundaryError : public std::runtime_error {
+class GamutBoundaryError : public vz::Error {
 public:
     enum class Kind { WrongSize, Damaged, AssertionFailure };
     GamutBoundaryError(Kind kind, const std::string& detail);

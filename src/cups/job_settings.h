@@ -9,13 +9,14 @@
 #include <string>
 
 #include "host/host_session.h"
+#include "platform/error.h"
 
 namespace vzcups {
 
 // An option value the filter cannot use; the message is for the CUPS error line.
-class OptionError : public std::runtime_error {
+class OptionError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit OptionError(const std::string& message) : vz::Error(vz::ErrorKind::Invalid, message) {}
 };
 
 // Every option's choice for this job: an option of the command line, else the

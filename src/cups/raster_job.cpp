@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/byte_io.h"
+#include "platform/error.h"
 #include "platform/short_string.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -26,9 +27,9 @@ struct RasterCloser {
     void operator()(cups_raster_t* r) const { cupsRasterClose(r); }
 };
 
-class PageError : public std::runtime_error {
+class PageError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PageError(const std::string& message) : vz::Error(vz::ErrorKind::Damaged, message) {}
 };
 
 // The layout of a page the filter prints, or a PageError saying why not.

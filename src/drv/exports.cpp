@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "drv/plugin_instance.h"
+#include "platform/error.h"
 #include "platform/short_string.h"
 #include "platform/user_interaction.h"
 #include "vezezu_do/vezezu_do.h"
@@ -15,11 +16,33 @@
 
 namespace {
 
+vz::Plugin& plugin() { return vz::pluginInstance(); }
+
+// The reason of the last failed call, for VzLastError.
+std::string& lastError() {
+    static std::string text;
+    return text;
+}
+
+// A call that failed with an exception: its reason becomes the last error and a
+// line of the debug log (when the log is on).
+void recordFailure(const std::string& reason) noexcept {
+    try {
+        lastError() = reason;
+        if (vz::Plugin* p = vz::createdPluginInstance(); p != nullptr && p->debugLog().enabled())
+            p->debugLog().write("Failed: " + reason);
+    } catch (...) {
+        // out of memory while recording: the call's result still tells the failure
+    }
+}
+
+// A call whose only sign of failure is an exception: it gives `failed` then.
 template <typename F, typename R>
 R guarded(R failed, F&& work) noexcept {
     try {
         return work();
     } catch (...) {
+        recordFailure(vz::currentErrorReason());
         return failed;
     }
 }
@@ -29,15 +52,8 @@ void guarded(F&& work) noexcept {
     try {
         work();
     } catch (...) {
+        recordFailure(vz::currentErrorReason());
     }
-}
-
-vz::Plugin& plugin() { return vz::pluginInstance(); }
-
-// The reason of the last failed call, for VzLastError.
-std::string& lastError() {
-    static std::string text;
-    return text;
 }
 // A host that has asked for a reason reads them: from then on the headless
 // error messages of a failing call become its reason instead of extra lines.
@@ -57,16 +73,14 @@ R recorded(R onException, Work&& work, Failed&& failed, Reason&& reason) noexcep
             result = work();
             if (!failed(result)) return result;
             why = reason();
-        } catch (const std::exception& e) {
-            why = e.what();
         } catch (...) {
-            why = "unexpected failure";
+            why = vz::currentErrorReason();
         }
         // The messages the driver would have printed tell the same failure: they
         // are the reason when the call gives none of its own, and are not said
         // twice when it does.
         std::string boxes = capture ? capture->take() : std::string();
-        lastError() = why.empty() ? boxes : why;
+        recordFailure(why.empty() ? boxes : why);
         return result;
     } catch (...) {
         return onException;
@@ -166,9 +180,9 @@ VZ_EXPORT int32_t Plugin_StartPage(int32_t pageNumber) {
 
 VZ_EXPORT bool Plugin_PrintRow(const uint8_t* channel1, const uint8_t* channel2, const uint8_t* channel3,
                                const uint8_t* channel4, int32_t pixelCount, int32_t, int32_t rowIndex) {
-    return guarded(true, [&] {
-        return plugin().job().printRow(channel1, channel2, channel3, channel4, pixelCount, rowIndex);
-    });
+    return recorded(
+        true, [&] { return plugin().job().printRow(channel1, channel2, channel3, channel4, pixelCount, rowIndex); },
+        [](bool r) { return r; }, [] { return plugin().job().failureReason(); });
 }
 
 VZ_EXPORT void Plugin_EndPage(void) {
@@ -204,10 +218,13 @@ VZ_EXPORT int32_t Plugin_Status(void) {
 VZ_EXPORT bool Plugin_Rip_BMP(const VzBitmap* bitmap, int32_t inputMode, const int32_t* resolution, uint8_t applyGma,
                               const uint8_t* jobName, const uint8_t* documentName) {
     if (bitmap == nullptr || resolution == nullptr) return true;
-    return guarded(false, [&] {
-        return plugin().ripBitmap(*bitmap, inputMode, resolution[0], resolution[1], applyGma != 0,
-                                  vz::fromShortString(jobName), vz::fromShortString(documentName));
-    });
+    return recorded(
+        true,
+        [&] {
+            return plugin().ripBitmap(*bitmap, inputMode, resolution[0], resolution[1], applyGma != 0,
+                                      vz::fromShortString(jobName), vz::fromShortString(documentName));
+        },
+        [](bool r) { return r; }, [] { return plugin().job().failureReason(); });
 }
 
 VZ_EXPORT void Insert_SpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t l, int32_t a,

@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/error.h"
 #include "vezezu_do/vezezu_do.h"
 
 namespace riphost {
 
-class HostError : public std::runtime_error {
+class HostError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HostError(const std::string& message) : vz::Error(vz::ErrorKind::Invalid, message) {}
 };
 
 struct DriverExports {

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace riphost {
 
-class ImageError : public std::runtime_error {
+class ImageError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ImageError(const std::string& message) : vz::Error(vz::ErrorKind::Damaged, message) {}
 };
 
 enum class ImageColours {

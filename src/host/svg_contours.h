@@ -27,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace riphost {
 
-class SvgError : public std::runtime_error {
+class SvgError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SvgError(const std::string& message) : vz::Error(vz::ErrorKind::Damaged, message) {}
 };
 
 struct Point {

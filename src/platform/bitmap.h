@@ -8,13 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/error.h"
 #include "vezezu_do/vezezu_do.h"
 
 namespace vz {
 
-class BitmapError : public std::runtime_error {
+class BitmapError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit BitmapError(const std::string& message) : vz::Error(vz::ErrorKind::Invalid, message) {}
 };
 
 // A colour to draw with. `spare` is the fourth byte of a 32-bit pixel (alpha, or

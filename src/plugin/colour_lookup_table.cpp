@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "plugin/ink_separation.h"
+#include "vezezu_do/vezezu_do.h"
 
 namespace vz {
 
@@ -58,7 +59,7 @@ void writeNode(uint8_t* table, int32_t planes, int32_t node, const InkValues& in
 }  // namespace
 
 uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state) {
-    uint32_t h = (inputMode == 2 ? 1u : 0u) + 10u * uint32_t(planes) + uint32_t(inputMode);
+    uint32_t h = (inputMode == VZ_INPUT_LAB ? 1u : 0u) + 10u * uint32_t(planes) + uint32_t(inputMode);
     const auto& b = state.bytes();
     const int nameLength = b[driver_state_layout::kProfileName];
     for (int i = 0; i < nameLength; ++i) h = b[std::size_t(driver_state_layout::kProfileName + 1 + i)] + 131u * h;
@@ -98,13 +99,13 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
             // is seen at once.
             if (c.switches.abortRequested.load(std::memory_order_relaxed)) throw JobAborted();
             for (int32_t k = 0; k < kLookupGrid; ++k) {
-                int32_t e = i * 4225 + j * 65 + k;
+                int32_t e = lookupNode(i, j, k);
                 if (e % 4291 == 0) {
                     c.ui.drawProgressTile(e / 4291);
                     c.ui.processMessages();
                 }
                 InkValues inks;
-                if (inputMode == 2) {
+                if (inputMode == VZ_INPUT_LAB) {
                     int32_t L = 100 * i / 64, a = 4 * j - 128, b = 4 * k - 128;
                     if (noProfile) {
                         // Without a profile the colour still prints, by the simple
@@ -129,13 +130,13 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
 
 void ColourLookupTable::fixWhite(int32_t inputMode, const ColourEngine& engine) {
     InkValues none = separateCmyk(engine, 0, 0, 0, 0);
-    if (inputMode == 2) {
-        writeNode(data_.data(), planes_, 64 * 4225 + 32 * 65 + 32, none);
+    if (inputMode == VZ_INPUT_LAB) {
+        writeNode(data_.data(), planes_, lookupNode(64, 32, 32), none);
         return;
     }
     for (int32_t i : {63, 64})
         for (int32_t j : {63, 64})
-            for (int32_t k : {63, 64}) writeNode(data_.data(), planes_, i * 4225 + j * 65 + k, none);
+            for (int32_t k : {63, 64}) writeNode(data_.data(), planes_, lookupNode(i, j, k), none);
 }
 
 void ColourLookupTable::buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& c) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cache_files.h"
+#include "platform/error.h"
 #include "plugin/driver_state.h"
 #include "plugin/job_switches.h"
 #include "platform/user_interaction.h"
@@ -20,19 +21,22 @@ namespace vz {
 class ColourEngine;
 
 inline constexpr int32_t kLookupGrid = 65;
+// Node (i, j, k) of the grid is i * kLookupPlane + j * kLookupGrid + k.
+inline constexpr int32_t kLookupPlane = kLookupGrid * kLookupGrid;  // 4225
+inline constexpr int32_t lookupNode(int32_t i, int32_t j, int32_t k) { return i * kLookupPlane + j * kLookupGrid + k; }
 inline constexpr int32_t kLookupNodes = kLookupGrid * kLookupGrid * kLookupGrid;  // 274625
 
 // The job's profile exists but cannot separate colours (not a profile of ours,
 // no device lookup table, a table that does not load).
-class ProfileUnusable : public std::runtime_error {
+class ProfileUnusable : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ProfileUnusable(const std::string& message) : vz::Error(vz::ErrorKind::Unusable, message) {}
 };
 
 // The host asked to abort while the table was built.
-class JobAborted : public std::runtime_error {
+class JobAborted : public vz::Error {
 public:
-    JobAborted() : std::runtime_error("the job was aborted") {}
+    JobAborted() : vz::Error(vz::ErrorKind::Aborted, "the job was aborted") {}
 };
 
 // Everything a build needs from the plug-in.

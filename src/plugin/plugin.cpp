@@ -9,6 +9,7 @@
 #include "colour/profile_paths.h"
 #include "platform/ini_file.h"
 #include "platform/short_string.h"
+#include "plugin/bitmap_job.h"
 #include "plugin/colour_lookup_table.h"
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
@@ -37,16 +38,18 @@ bool Plugin::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX
     const bool disabled = gma.disabled;
     gma.disabled = !applyGma;
     state_.setGma(gma);
-    bool failed = false;
-    try {
-        failed = job_.ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
-    } catch (...) {
-        failed = false;
-    }
-    gma = state_.gma();
-    gma.disabled = disabled;
-    state_.setGma(gma);
-    return failed;
+    // The settings block gets its own switch back however the job ends; a failure
+    // goes on to the caller with its reason.
+    struct RestoreSwitch {
+        DriverState& state;
+        bool disabled;
+        ~RestoreSwitch() {
+            GmaRecord restored = state.gma();
+            restored.disabled = disabled;
+            state.setGma(restored);
+        }
+    } restore{state_, disabled};
+    return BitmapJob(job_).ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
 }
 
 int32_t Plugin::flushCache() {
@@ -171,7 +174,7 @@ bool Plugin::chooseData(int32_t code) {
         applyClosestProfile();
         return true;
     }
-    if (code == 25) {
+    if (code == VZ_CHOOSE_DEFAULT_GMA) {
         // The profile's default gamut mapping, from its section "GAM_0".
         GmaRecord record = state_.gma();
         std::string path = ResolveProfilePath(state_.profileName(), services_.folders.hostFolder);
@@ -211,14 +214,14 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
         return true;
     };
     switch (code) {
-        case 10: state_.setProfileName(value); return true;
-        case 14: state_.setOutputFile(value); return true;
-        case 15: return setInteger(&DriverState::setPrinterIndex);
-        case 17: return setInteger(&DriverState::setResolutionX);
-        case 18: return setInteger(&DriverState::setResolutionY);
-        case 19: return setMillimetres(&DriverState::setMediaWidth);
-        case 20: return setMillimetres(&DriverState::setMediaLength);
-        case 21: {
+        case VZ_DT_PROFILE: state_.setProfileName(value); return true;
+        case VZ_DT_OUTPUT_FILE: state_.setOutputFile(value); return true;
+        case VZ_DT_PRINTER_INDEX: return setInteger(&DriverState::setPrinterIndex);
+        case VZ_DT_RESOLUTION_X: return setInteger(&DriverState::setResolutionX);
+        case VZ_DT_RESOLUTION_Y: return setInteger(&DriverState::setResolutionY);
+        case VZ_DT_MEDIA_WIDTH: return setMillimetres(&DriverState::setMediaWidth);
+        case VZ_DT_MEDIA_LENGTH: return setMillimetres(&DriverState::setMediaLength);
+        case VZ_DT_INTENT: {
             std::optional<int32_t> intent = parseInteger(value);
             if (!intent) return false;
             // The records come from the settings' profile, whatever the engine
@@ -233,7 +236,7 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
             state_.setGma(record);
             return true;
         }
-        case 23: {
+        case VZ_DT_OWNER_WINDOW: {
             std::optional<int64_t> handle = parseInteger64(value);
             if (!handle) return false;
             services_.ui.setOwnerWindow(static_cast<intptr_t>(*handle));
@@ -245,13 +248,13 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
 
 std::string Plugin::getDatatype(int32_t code) const {
     switch (code) {
-        case 10: return state_.profileName();
-        case 14: return state_.outputFile();
-        case 15: return std::to_string(state_.printerIndex());
-        case 17: return std::to_string(state_.resolutionX());
-        case 18: return std::to_string(state_.resolutionY());
-        case 19: return shortestDecimal(state_.mediaWidth());
-        case 20: return shortestDecimal(state_.mediaLength());
+        case VZ_DT_PROFILE: return state_.profileName();
+        case VZ_DT_OUTPUT_FILE: return state_.outputFile();
+        case VZ_DT_PRINTER_INDEX: return std::to_string(state_.printerIndex());
+        case VZ_DT_RESOLUTION_X: return std::to_string(state_.resolutionX());
+        case VZ_DT_RESOLUTION_Y: return std::to_string(state_.resolutionY());
+        case VZ_DT_MEDIA_WIDTH: return shortestDecimal(state_.mediaWidth());
+        case VZ_DT_MEDIA_LENGTH: return shortestDecimal(state_.mediaLength());
         case VZ_DT_PROFILE_CHECK: return profileCheck();
         default: return {};
     }

@@ -1,13 +1,15 @@
 #include "plugin/print_job.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
 #include "colour/colour_engine.h"
 #include "output/screen_selection.h"
-#include "platform/bitmap.h"
+#include "platform/error.h"
 #include "platform/folder_settings.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -82,23 +84,12 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
 
         if (sourceWidth <= 0 || sourceHeight <= 0) throw std::invalid_argument("the picture has no pixels");
         separator_.allocate(sourceWidth, s.lutPlanes());
-        int32_t d = int32_t(int64_t(sourceWidth) * 200 / sourceHeight);
-        previewWidth_ = std::min(d, 210);
-        previewArea_ = previewWidth_ * (d <= 210 ? 200 : int32_t(int64_t(sourceHeight) * 210 / sourceWidth));
-        const std::size_t planeBytes = std::size_t(std::max(previewArea_, 0)) + 8;
-        previewPlanes_.assign(std::size_t(s.lutPlanes()) * planeBytes, 255);
-        previewSpans_.clear();
-        for (int32_t p = 0; p < s.lutPlanes(); ++p)
-            previewSpans_.emplace_back(&previewPlanes_[std::size_t(p) * planeBytes], planeBytes);
-        lastPreviewRow_ = -1;
+        thumbnail_.size(sourceWidth, sourceHeight, s.lutPlanes());
 
         LookupTableContext context2 = lookupContext();
         table_.buildOrLoad(inputMode, s.lutPlanes(), context2);
-    } catch (const std::exception& e) {
-        failure_ = e.what();
-        return true;
     } catch (...) {
-        failure_ = "the job could not be prepared";
+        failure_ = currentErrorReason();
         return true;
     }
     return false;
@@ -112,18 +103,8 @@ int32_t PrintJob::openPrinter() {
     if (sink) {
         engine_ = std::make_unique<DeviceEngine>(*config_, services_.halftone.random, std::move(sink));
         statusWindow_.open({s.inkSet(), s.resolutionX(), s.resolutionY(), s.printWidth(), s.printHeight(),
-                            previewWidth_, previewArea_, s.lutPlanes(), s.printerIndex(), s.outputFile()});
-        // The thumbnail shows what an ink row means before its ink curve: each
-        // curve is taken back (later inputs win, outputs no input gives stand
-        // for themselves).
-        for (int32_t p = 0; p < 8; ++p)
-            for (int v = 0; v < 256; ++v) inverseCurves_[std::size_t(p)][std::size_t(v)] = uint8_t(v);
-        for (int v = 0; v < 256; ++v) {
-            int32_t c = v, m = v, y = v, k = v, o = v, g = v, r = v, b = v;
-            services_.engine.ApplyInkCurves(c, m, y, k, o, g, r, b);
-            const int32_t out[8] = {k, c, m, y, o, g, r, b};
-            for (int32_t p = 0; p < 8; ++p) inverseCurves_[std::size_t(p)][std::size_t(out[p] & 255)] = uint8_t(v);
-        }
+                            thumbnail_.width(), thumbnail_.area(), s.lutPlanes(), s.printerIndex(), s.outputFile()});
+        thumbnail_.takeInkCurves(services_.engine);
         return 0;
     }
     int32_t code = services_.spooler.lastErrorCode();
@@ -192,6 +173,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
         s.setBytesSent(clampToInt32(engine.bytesWritten()));
         if (engine.writeError()) {
+            failure_ = "the device stream could not be written";
             statusWindow_.forceRefresh();
             s.setStatusText("Print Error Detected!");
             try {
@@ -206,6 +188,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         }
         return false;
     } catch (...) {
+        failure_ = currentErrorReason();
         return true;
     }
 }
@@ -218,6 +201,7 @@ bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t 
         showPreviewRow();
         return false;
     } catch (...) {
+        failure_ = currentErrorReason();
         return true;
     }
 }
@@ -256,8 +240,7 @@ void PrintJob::finalize() {
     table_.free();
     separator_.free();
     statusWindow_.close();
-    previewSpans_.clear();
-    previewPlanes_.clear();
+    thumbnail_.clear();
     engine_.reset();
     config_.reset();
 }
@@ -273,114 +256,10 @@ void PrintJob::refreshStatus() {
 }
 
 void PrintJob::showPreviewRow() {
-    if (!statusWindow_.isOpen() || previewWidth_ < 1 || !engine_) return;
+    if (!statusWindow_.isOpen() || !engine_) return;
     const JobStatus& s = services_.status;
-    if (s.printHeight() <= 0) return;
-    const int32_t r = int32_t(int64_t(previewArea_ / previewWidth_) * (s.currentRow() + 1) / s.printHeight());
-    if (r == lastPreviewRow_ || int64_t(r) * previewWidth_ + previewWidth_ > previewArea_) return;
-    const int32_t planes = std::min(separator_.planeCount(), int32_t(previewSpans_.size()));
-    const int32_t sourceWidth = separator_.width();
-    for (int32_t p = 0; p < planes; ++p) {
-        uint8_t* thumb = &previewPlanes_[std::size_t(p) * (std::size_t(previewArea_) + 8) + std::size_t(r) * std::size_t(previewWidth_)];
-        const uint8_t* ink = separator_.inkRow(p);
-        const auto& inverse = inverseCurves_[std::size_t(p)];
-        for (int32_t d = 0; d < previewWidth_; ++d) {
-            int32_t x = previewWidth_ > 1 ? int32_t(int64_t(d) * (sourceWidth - 1) / (previewWidth_ - 1)) : 0;
-            thumb[d] = inverse[ink[x]];
-        }
-    }
-    lastPreviewRow_ = r;
-    statusWindow_.previewRow(r, previewSpans_);
-}
-
-bool PrintJob::askContinue() {
-    return services_.ui.messageBox("There was a problem with the current print job.\rDo you wish to continue?", "",
-                                   MessageButtons::AbortRetry, MessageIcon::Warning) != MessageAnswer::Retry;
-}
-
-template <typename ColourRow>
-bool PrintJob::runBitmapJob(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
-                            std::string_view jobName, std::string_view documentName, ColourRow&& colourRow) {
-    JobStatus& s = services_.status;
-    const int32_t printWidth = int32_t(int64_t(width) * s.resolutionX() / pointX);
-    const int32_t printHeight = int32_t(int64_t(height) * s.resolutionY() / pointY);
-    bool failed = false;
-    auto run = [&] {
-        if (prepare(width, height, printWidth, printHeight, inputMode, jobName) && askContinue()) return true;
-        while (openPrinter() != 0)
-            if (askContinue()) return true;
-        while (startDoc(documentName))
-            if (askContinue()) return true;
-        for (int32_t page = 1; page <= s.pageTotal(); ++page) {
-            startPage(page);
-            int32_t lastSource = -1;
-            for (int32_t r = 0; r < printHeight && status() != 1; ++r) {
-                int32_t source = printHeight > 1 ? int32_t(int64_t(r) * (height - 1) / (printHeight - 1)) : 0;
-                if (source != lastSource) {
-                    colourRow(source);
-                    lastSource = source;
-                }
-                if (printRow(nullptr, nullptr, nullptr, nullptr, 0, r) && askContinue()) return true;
-            }
-            endPage();
-        }
-        endDoc();
-        return false;
-    };
-    try {
-        failed = run();
-    } catch (...) {
-        failed = true;
-    }
-    closePrinter();
-    finalize();
-    return failed;
-}
-
-bool PrintJob::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, double gamma,
-                         std::string_view jobName, std::string_view documentName) {
-    services_.status.refresh(services_.state, services_.clock.tickCount());
-    if (pointX == 0 || pointY == 0) return false;
-    checkBitmap(bitmap);
-    // One bitmap has one byte per channel; exact inks need six per pixel, so such a
-    // job ends with an error before it prints.
-    if (inputMode == VZ_INPUT_DIRECT_INKS) return true;
-    // The host's bitmap stays the host's: the job prints a 32-bit copy, its four
-    // channels taken by byte position.
-    Bitmap copy(bitmap.width, bitmap.height, 32);
-    const int step = bitmap.bitsPerPixel / 8;
-    for (int32_t y = 0; y < bitmap.height; ++y) {
-        const uint8_t* in = bitmap.pixels + std::ptrdiff_t(y) * bitmap.stride;
-        uint8_t* out = copy.row(y);
-        for (int32_t x = 0; x < bitmap.width; ++x)
-            for (int k = 0; k < 4; ++k) out[4 * x + k] = k < step ? in[x * step + k] : 0;
-    }
-    std::vector<uint8_t> channels(std::size_t(std::max(bitmap.width, 0)) * 4);
-    const std::size_t w = std::size_t(std::max(bitmap.width, 0));
-    services_.engine.LoadProfile(services_.state.profileName(), false, gamma);
-    return runBitmapJob(bitmap.width, bitmap.height, pointX, pointY, inputMode, jobName, documentName,
-                        [&](int32_t source) {
-                            const uint8_t* line = copy.row(source);
-                            for (std::size_t x = 0; x < w; ++x)
-                                for (std::size_t k = 0; k < 4; ++k) channels[k * w + x] = line[4 * x + k];
-                            printRow(&channels[0], &channels[w], &channels[2 * w], &channels[3 * w],
-                                     bitmap.width, -1);
-                        });
-}
-
-bool PrintJob::ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
-                             std::string_view jobName, std::string_view documentName) {
-    services_.status.refresh(services_.state, services_.clock.tickCount());
-    if (pointX == 0 || pointY == 0) return false;
-    checkBitmap(first);
-    checkBitmap(second);
-    if (first.width != second.width || first.height != second.height || first.bitsPerPixel != 24 ||
-        second.bitsPerPixel != 24)
-        throw std::invalid_argument("the two ink bitmaps must be 24-bit and of one size");
-    return runBitmapJob(first.width, first.height, pointX, pointY, 5, jobName, documentName, [&](int32_t source) {
-        printInkRow(first.pixels + std::ptrdiff_t(source) * first.stride,
-                    second.pixels + std::ptrdiff_t(source) * second.stride, first.width);
-    });
+    if (std::optional<int32_t> row = thumbnail_.addRow(separator_, s.currentRow(), s.printHeight()))
+        statusWindow_.previewRow(*row, thumbnail_.planes());
 }
 
 }  // namespace vz

@@ -1,17 +1,14 @@
 // One print job at a time, driven by the host's calls: prepare (engine, screens,
 // buffers, lookup table), open the output, header, pages of rows, footer, close,
-// finalize; plus the cut moves and the job drivers that print a bitmap inside
-// the plug-in through the same calls.
+// finalize; plus the cut moves. The status thumbnail is StatusThumbnail's, the
+// jobs the plug-in prints from bitmaps BitmapJob's.
 #pragma once
 
 #include <cstdint>
-#include <array>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "output/device_engine.h"
 #include "output/halftone_tables.h"
@@ -24,9 +21,8 @@
 #include "plugin/job_status.h"
 #include "plugin/job_switches.h"
 #include "plugin/row_separation.h"
+#include "plugin/status_thumbnail.h"
 #include "plugin/status_window.h"
-
-struct VzBitmap;
 
 namespace vz {
 
@@ -74,25 +70,17 @@ public:
     void closePrinter();
     void finalize();
     int32_t status() const { return services_.status.state(); }
-    // Why the last prepare() or openPrinter() failed; empty after a success.
+    // Why the last prepare(), openPrinter(), row or bitmap job failed.
     const std::string& failureReason() const { return failure_; }
+    void recordFailure(std::string reason) { failure_ = std::move(reason); }
+    const PrintJobServices& services() const { return services_; }
 
     void insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L, int32_t a, int32_t b);
-
-    // The bitmap job: prints a 32-bit copy of `bitmap` (channels by byte position)
-    // at the resolution `pointX` x `pointY` pixels per inch. True when the job ended
-    // after a failure the person answered with Abort.
-    bool ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, double gamma,
-                   std::string_view jobName, std::string_view documentName);
-    // The two-bitmap job of ink amounts (input mode 5).
-    bool ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
-                       std::string_view jobName, std::string_view documentName);
 
     DeviceEngine* engine() { return engine_.get(); }
     const ColourLookupTable& lookupTable() const { return table_; }
     const RowSeparator& inkRows() const { return separator_; }
-    int32_t previewWidth() const { return previewWidth_; }
-    int32_t previewArea() const { return previewArea_; }
+    const StatusThumbnail& thumbnail() const { return thumbnail_; }
 
 private:
     DeviceEngine& requireEngine();
@@ -101,10 +89,6 @@ private:
     LookupTableContext lookupContext();
     void refreshStatus();
     void showPreviewRow();
-    bool askContinue();
-    template <typename ColourRow>
-    bool runBitmapJob(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
-                      std::string_view jobName, std::string_view documentName, ColourRow&& colourRow);
 
     PrintJobServices services_;
     // The engine's settings from prepare on; the engine itself from the opened output on.
@@ -112,12 +96,7 @@ private:
     std::unique_ptr<DeviceEngine> engine_;
     ColourLookupTable table_;
     RowSeparator separator_;
-    // The status window's thumbnail: per lookup-table plane Ap + 8 bytes of ink
-    // values taken back through the inverse of that ink's curve.
-    std::vector<uint8_t> previewPlanes_;
-    std::vector<std::span<const uint8_t>> previewSpans_;
-    std::array<std::array<uint8_t, 256>, 8> inverseCurves_{};
-    int32_t previewWidth_ = 0, previewArea_ = 0, lastPreviewRow_ = -1;
+    StatusThumbnail thumbnail_;
     PrintStatus statusWindow_;
     std::string failure_;
 };

@@ -5,6 +5,7 @@
 
 #include "colour/colour_engine.h"
 #include "plugin/ink_separation.h"
+#include "vezezu_do/vezezu_do.h"
 
 namespace vz {
 
@@ -32,7 +33,7 @@ struct LabCorners {
 };
 
 inline LabCorners labCorners(int32_t vi, int32_t vj, int32_t vk) {
-    const int32_t v[3] = {vi, vj, vk}, strides[3] = {4225, 65, 1};
+    const int32_t v[3] = {vi, vj, vk}, strides[3] = {kLookupPlane, kLookupGrid, 1};
     int32_t f[3], step[3], base = 0;
     for (int a = 0; a < 3; ++a) {
         const int32_t n = v[a] > 254 ? 64 : v[a] >> 2;
@@ -87,7 +88,8 @@ void RowSeparator::separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, c
     for (int p = 0; p < Planes; ++p) src[p] = table.plane(p), dst[p] = inkRow(p);
     int32_t si = 0, sj = 0, sk = 0;
     for (int32_t x = 0; x < n; ++x) {
-        const int32_t node = gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk);
+        const int32_t node =
+            gridStep(ci[x], si) * kLookupPlane + gridStep(cj[x], sj) * kLookupGrid + gridStep(ck[x], sk);
         for (int p = 0; p < Planes; ++p) dst[p][x] = src[p][node];
     }
 }
@@ -103,7 +105,8 @@ void RowSeparator::separateTable(const uint8_t* ci, const uint8_t* cj, const uin
     }
     int32_t si = 0, sj = 0, sk = 0;
     for (int32_t x = 0; x < n; ++x) {
-        const int32_t node = gridStep(ci[x], si) * 4225 + gridStep(cj[x], sj) * 65 + gridStep(ck[x], sk);
+        const int32_t node =
+            gridStep(ci[x], si) * kLookupPlane + gridStep(cj[x], sj) * kLookupGrid + gridStep(ck[x], sk);
         for (int32_t p = 0; p < planes; ++p) inkRow(p)[x] = table.plane(p)[node];
     }
 }
@@ -140,14 +143,14 @@ void RowSeparator::separate(int32_t inputMode, const uint8_t* c1, const uint8_t*
                             const ColourEngine& engine) {
     int32_t n = std::min(count, width_);
     if (n <= 0) return;
-    if (inputMode == 5) {
+    if (inputMode == VZ_INPUT_CMYK) {
         for (int32_t x = 0; x < n; ++x)
             writeInks(rows_.data(), stride(), planes_, x, separateCmyk(engine, c1[x], c2[x], c3[x], c4 ? c4[x] : 0));
         return;
     }
-    if (inputMode == 6) return separateExact(c1, c2, n);
+    if (inputMode == VZ_INPUT_DIRECT_INKS) return separateExact(c1, c2, n);
     if (!table.built()) return;
-    if (inputMode == 2) separateLab(c1, c2, c3, n, table);
+    if (inputMode == VZ_INPUT_LAB) separateLab(c1, c2, c3, n, table);
     else separateTable(c3, c2, c1, n, table);
 }
 
@@ -187,7 +190,7 @@ void insertSpotColor(ColourLookupTable& table, LookupTableContext& c, int32_t re
     for (int32_t x = std::max(0, red - radius); x <= std::min(255, red + radius); ++x)
         for (int32_t y = std::max(0, green - radius); y <= std::min(255, green + radius); ++y)
             for (int32_t z = std::max(0, blue - radius); z <= std::min(255, blue + radius); ++z) {
-                int32_t node = ((x + 2) / 4) * 4225 + ((y + 2) / 4) * 65 + (z + 2) / 4;
+                int32_t node = lookupNode((x + 2) / 4, (y + 2) / 4, (z + 2) / 4);
                 for (int32_t p = 0; p < planes; ++p) table.plane(p)[node] = tableNodeValue(inks, planes, p);
             }
     gma.disabled = disabled;

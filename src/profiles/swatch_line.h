@@ -21,15 +21,16 @@
 #include <vector>
 
 #include "colour/cie_lab.h"
+#include "platform/error.h"
 
 namespace vz {
 
 class IniFile;
 
 // Thrown by parseSwatchLine; the message names the field and what was found.
-class SwatchLineError : public std::runtime_error {
+class SwatchLineError : public vz::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SwatchLineError(const std::string& message) : vz::Error(vz::ErrorKind::Damaged, message) {}
 };
 
 enum class SwatchType : char {

@@ -41,19 +41,15 @@ struct EngineFixture : ::testing::Test {
 };
 
 TEST_F(EngineFixture, ConvertsNothingWithoutADeviceTable) {
-    int32_t K = 9, C = 9, M = 9, Y = 9, e5 = 9, e6 = 9;
-    engine.ConvertColour(10, 20, 30, false, K, C, M, Y, e5, e6);
-    EXPECT_EQ((std::array{K, C, M, Y, e5, e6}), (std::array<int32_t, 6>{}));
+    EXPECT_EQ(engine.ConvertColour(10, 20, 30, false).level, InkLevels{}.level);
     std::filesystem::path profile = writeProfile("");
     engine.LoadProfile(profile.string(), false, 0);  // loaded without its table
-    K = 9;
-    engine.ConvertColour(10, 20, 30, false, K, C, M, Y, e5, e6);
-    EXPECT_EQ(K, 0);
+    EXPECT_EQ(engine.ConvertColour(10, 20, 30, false).level, InkLevels{}.level);
     engine.LoadProfile(profile.string(), true, 0);
     EXPECT_TRUE(engine.hasDeviceLut());
+    EXPECT_NE(engine.ConvertColour(10, 20, 30, false).level, InkLevels{}.level);
     engine.FreeProfile();
-    engine.ConvertColour(10, 20, 30, false, K, C, M, Y, e5, e6);
-    EXPECT_EQ(K + C + M + Y + e5 + e6, 0);
+    EXPECT_EQ(engine.ConvertColour(10, 20, 30, false).level, InkLevels{}.level);
 }
 
 TEST_F(EngineFixture, ConvertColourLooksUpTheTableAtTheColoursCoordinates) {
@@ -72,9 +68,10 @@ TEST_F(EngineFixture, ConvertColourLooksUpTheTableAtTheColoursCoordinates) {
         if (!c.lab) engine.models().CorrectBlackChroma(jab);
         auto index = [](double x) { return (std::clamp(x, -1.0, 1.0) + 1) * 32; };
         double iu = index(jab.ac / 180), iv = index(jab.bc / 180), iw = index((jab.j - 50) / 50);
-        int32_t out[6];
-        engine.ConvertColour(c.c1, c.c2, c.c3, c.lab, out[0], out[1], out[2], out[3], out[4], out[5]);
-        for (int k = 0; k < 6; ++k) {
+        const InkLevels inks = engine.ConvertColour(c.c1, c.c2, c.c3, c.lab);
+        const auto& out = inks.level;
+        EXPECT_EQ(out[6] + out[7], 0);  // the table has no third and fourth extra ink
+        for (std::size_t k = 0; k < 6; ++k) {
             double exact = k == 0 ? 2 * iw + iu / 4 : k == 1 ? 3 * iu : k == 2 ? 3 * iv : k == 3 ? 255 - 3 * iw : 40 + k;
             EXPECT_NEAR(out[k], exact, 1.0) << c.c1 << "," << c.c2 << "," << c.c3 << " ink " << k;
         }
@@ -85,19 +82,19 @@ TEST_F(EngineFixture, BlackGenerationEdgeCases) {
     engine.LoadProfile("", false, 0);  // identity blend tables
     engine.ResetBlackGeneration();
     for (int32_t k = 0; k <= 255; k += 15) {
-        int32_t C = 10, M = 20, Y = 30, K = k;
-        engine.GenerateBlack(C, M, Y, K);
-        EXPECT_EQ((std::array{C, M, Y, K}), (std::array{10, 20, 30, k})) << k;
+        InkLevels inks{{k, 10, 20, 30, 40, 50, 60, 70}};
+        engine.GenerateBlack(inks);
+        EXPECT_EQ(inks.level, (std::array{k, 10, 20, 30, 40, 50, 60, 70})) << k;
     }
     // "Total BG": all of K goes into C, M and Y as the union of coverages.
     engine.blackGeneration().effect = 1;
     engine.blackGeneration().transitionEnd = 0;
-    int32_t C = 0, M = 100, Y = 255, K = 128;
-    engine.GenerateBlack(C, M, Y, K);
-    EXPECT_EQ(K, 0);
-    EXPECT_EQ(C, 128);
-    EXPECT_EQ(M, 100 + 128 - (100 * 128 + 127) / 255);
-    EXPECT_EQ(Y, 255);
+    InkLevels inks{{128, 0, 100, 255, 0, 0, 0, 0}};
+    engine.GenerateBlack(inks);
+    EXPECT_EQ(inks[Ink::K], 0);
+    EXPECT_EQ(inks[Ink::C], 128);
+    EXPECT_EQ(inks[Ink::M], 100 + 128 - (100 * 128 + 127) / 255);
+    EXPECT_EQ(inks[Ink::Y], 255);
 
     engine.ResetBlackGeneration();
     engine.blackGeneration().smoothing = 0.5;  // exponent 1: the curve is a straight line
@@ -119,10 +116,12 @@ TEST_F(EngineFixture, TotalInkLimitScalesTheColouredInks) {
     };
     for (const Case& c : cases) {
         engine.blackGeneration().inkLimit = c.limit;
-        int32_t C = c.C, M = c.M, Y = c.Y, e5 = c.e5, e6 = c.e6;
-        engine.LimitTotalInk(C, M, Y, c.K, e5, e6);
-        EXPECT_EQ(C, c.wantC) << c.limit;
-        EXPECT_EQ(e5, c.wantE5) << c.limit;
+        InkLevels inks{{c.K, c.C, c.M, c.Y, c.e5, c.e6, 99, 99}};
+        engine.LimitTotalInk(inks);
+        EXPECT_EQ(inks[Ink::K], c.K) << c.limit;
+        EXPECT_EQ(inks[Ink::C], c.wantC) << c.limit;
+        EXPECT_EQ(inks[Ink::Extra1], c.wantE5) << c.limit;
+        EXPECT_EQ(inks[Ink::Extra3] + inks[Ink::Extra4], 198) << c.limit;  // not limited
     }
 }
 
@@ -133,18 +132,18 @@ TEST_F(EngineFixture, CurvesAndGammaOfTheProfile) {
         curve += std::to_string(255 - i);
     }
     engine.LoadProfile(writeProfile("[Curves]\nCyan=" + curve + "\nBlack=1,2,3\n").string(), false, 0);
-    int32_t v[8] = {10, 20, 30, 40, 50, 60, 70, 80};
-    engine.ApplyInkCurves(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    EXPECT_EQ(v[0], 245);  // cyan inverted by its curve
-    EXPECT_EQ(v[3], 40);   // black: 3 items are no curve
-    EXPECT_EQ(v[7], 80);
+    InkLevels v{{40, 10, 20, 30, 50, 60, 70, 80}};
+    engine.ApplyInkCurves(v);
+    EXPECT_EQ(v[Ink::C], 245);  // cyan inverted by its curve
+    EXPECT_EQ(v[Ink::K], 40);   // black: 3 items are no curve
+    EXPECT_EQ(v[Ink::Extra4], 80);
 
     engine.LoadProfile("", false, 2.0);
-    int32_t c = 128, m = 255, y = 0, k = 64, o = 1, g = 2, r = 3, b = 4;
-    engine.ApplyInkCurves(c, m, y, k, o, g, r, b);
-    EXPECT_EQ(c, std::lround(255 * std::pow(128 / 255.0, 2)));
-    EXPECT_EQ(m, 255);
-    EXPECT_EQ(y, 0);
+    InkLevels w{{64, 128, 255, 0, 1, 2, 3, 4}};
+    engine.ApplyInkCurves(w);
+    EXPECT_EQ(w[Ink::C], std::lround(255 * std::pow(128 / 255.0, 2)));
+    EXPECT_EQ(w[Ink::M], 255);
+    EXPECT_EQ(w[Ink::Y], 0);
 }
 
 TEST_F(EngineFixture, RenderingIntentsPickTheirSection) {

@@ -130,6 +130,18 @@ TEST_F(RiphostJob, AProfileThatCannotSeparateIsOneLineAndNothingWritten) {
     std::ofstream(dir / "BadTable.icc") << "[Search Info]\nProfile_Catagory=CLR\nPRN_Catagory=VEZEZU_SOL\n";
     test::writeFileBytes(dir / "BadTable.LUT", std::vector<uint8_t>(5000, 7));
     test::writeFileBytes(dir / "earlier.prn", {'o', 'l', 'd'});
+    // The sample profile with its gamut boundary cut to one short line.
+    std::filesystem::copy_file(bin / "Profiles" / (std::string(kFour) + ".LUT"), dir / (std::string(kFour) + ".LUT"));
+    {
+        std::ifstream in(bin / "Profiles" / (std::string(kFour) + ".icc"));
+        std::ofstream out(dir / "BrokenBoundary.icc");
+        bool inBoundary = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] == '[') inBoundary = line == "[GBD]";
+            if (inBoundary && line.rfind("0=", 0) == 0) line = "0=AAAA";
+            out << line << '\n';
+        }
+    }
     const struct {
         std::vector<std::string> options;
         const char* reason;
@@ -138,6 +150,7 @@ TEST_F(RiphostJob, AProfileThatCannotSeparateIsOneLineAndNothingWritten) {
         {{"--profile", (dir / "NoTable.icc").string()}, "has no device lookup table"},
         {{"--profile", (dir / "BadTable.icc").string()}, "does not load"},
         {{"--profile", (dir / "Nothing.icc").string()}, "profile not found"},
+        {{"--profile", (dir / "BrokenBoundary.icc").string()}, "section [GBD] of BrokenBoundary.icc: GAMUT NVAL WRONG SIZE"},
         {{"--profile", kSix, "--ink-set", "CMYK"}, "designed for a different Ink Set (CMYK_OrGr), not CMYK"},
     };
     for (const auto& c : cases) {
@@ -148,7 +161,8 @@ TEST_F(RiphostJob, AProfileThatCannotSeparateIsOneLineAndNothingWritten) {
         EXPECT_EQ(test::readFileBytes(dir / "earlier.prn"), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.reason;
     }
     EXPECT_EQ(leftovers(), (std::vector<std::string>{"AdobeRGB1998.icc", "BadTable.LUT", "BadTable.icc",
-                                                     "NoTable.icc", "earlier.prn"}));
+                                                     "BrokenBoundary.icc", "NoTable.icc", "VEZEZU_SOL_CMYK_NORMAL.LUT",
+                                                     "earlier.prn"}));
 }
 
 TEST_F(RiphostJob, OutputsAreWrittenWholeOrNotAtAll) {

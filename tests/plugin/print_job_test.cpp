@@ -4,6 +4,7 @@
 #include "colour/device_lut.h"
 #include "platform/bitmap.h"
 #include "platform/byte_io.h"
+#include "plugin/bitmap_job.h"
 #include "plugin/ink_separation.h"
 #include "plugin/plugin_fixture.h"
 
@@ -307,7 +308,7 @@ TEST_F(PrintJobFixture, BitmapJobsPrintThroughTheSameCalls) {
 
     Bitmap inks(3, 2, 24), more(3, 2, 24);
     std::fill(inks.row(0), inks.row(0) + 9, uint8_t(255));
-    EXPECT_FALSE(job().ripInkBitmaps(inks.raw(), more.raw(), 72, 72, "inks", "inks"));
+    EXPECT_FALSE(BitmapJob(job()).ripInkBitmaps(inks.raw(), more.raw(), 72, 72, "inks", "inks"));
     EXPECT_EQ(countOf(stream(), "\x1b*r32S"), 1);  // 3 pixels at 72 -> 30 dots
 }
 

@@ -136,8 +136,8 @@ TEST(ProfileCompiler, CompiledProfilePrintsThroughTheEngine) {
     engine.SetWorkingGma(off);
     VirtualPrinter printer(VirtualInkSet::Cmyk);
     for (Lab wanted : {Lab{50, 0, 0}, Lab{70, 20, 30}, Lab{40, -20, -30}, Lab{85, -5, 40}}) {
-        int32_t k, c, m, y, e5, e6;
-        engine.ConvertColour(int32_t(wanted.l), int32_t(wanted.a), int32_t(wanted.b), true, k, c, m, y, e5, e6);
+        const InkLevels inks = engine.ConvertColour(int32_t(wanted.l), int32_t(wanted.a), int32_t(wanted.b), true);
+        const auto& [k, c, m, y, e5, e6, e7, e8] = inks.level;
         EXPECT_LE(k + c + m + y + e5 + e6, 765);
         Lab got = printer.measure(VirtualInkAmounts{uint8_t(k), uint8_t(c), uint8_t(m), uint8_t(y), 0, 0, 0, 0});
         EXPECT_LT(deltaE2000(got, wanted), 4.0) << wanted.l << " " << wanted.a << " " << wanted.b;
@@ -160,8 +160,7 @@ TEST(ProfileCompiler, CompiledProfilePrintsThroughTheEngine) {
                  {255, 0, 0, printer.measure(VirtualInkAmounts{0, 0, 255, 255, 0, 0, 0, 0})},
                  {0, 0, 0, printer.measure(VirtualInkAmounts{255, 255, 255, 255, 0, 0, 0, 0})}};
     for (const Case& c : cases) {
-        int32_t k, cy, m, y, e5, e6;
-        engine.ConvertColour(c.r, c.g, c.b, false, k, cy, m, y, e5, e6);
+        const auto [k, cy, m, y, e5, e6, e7, e8] = engine.ConvertColour(c.r, c.g, c.b, false).level;
         Lab got = printer.measure(VirtualInkAmounts{uint8_t(k), uint8_t(cy), uint8_t(m), uint8_t(y), 0, 0, 0, 0});
         EXPECT_LT(deltaE2000(got, c.solid), 8.0) << c.r << "," << c.g << "," << c.b << " printed L" << got.l << " a"
                                                   << got.a << " b" << got.b;
