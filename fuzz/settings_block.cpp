@@ -11,38 +11,12 @@
 #include "platform/user_interaction.h"
 #include "plugin/plugin.h"
 #include "plugin/status_window.h"
+#include "quiet_services.h"
 
 namespace {
 
-// Answers every question the safe way and shows nothing.
-class QuietInteraction final : public vz::UserInteraction {
-public:
-    vz::MessageAnswer messageBox(std::string_view, std::string_view, vz::MessageButtons buttons, vz::MessageIcon) override {
-        return vz::safeAnswer(buttons);
-    }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t handle) override { owner_ = handle; }
-    intptr_t ownerWindow() const override { return owner_; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
-
-private:
-    intptr_t owner_ = 0;
-};
-
-class StillClock final : public vz::Clock {
-public:
-    uint32_t tickCount() override { return now_ += 10; }
-
-private:
-    uint32_t now_ = 1000;
-};
+using vz::fuzz::QuietInteraction;
+using vz::fuzz::StillClock;
 
 struct Driver {
     std::filesystem::path dir = vz::fuzz::scratch();
