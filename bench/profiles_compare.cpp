@@ -147,12 +147,12 @@ void BM_SeparationAccuracyOurs(benchmark::State& state) {
         engine.SetWorkingGma(off);
         printed.clear();
         for (const Lab& lab : setup().wanted) {
-            int32_t k, c, m, y, e5, e6, red = 0, blue = 0;
-            engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true, k, c, m, y, e5, e6);
-            engine.GenerateBlack(c, m, y, k);
-            engine.LimitTotalInk(c, m, y, k, e5, e6);
-            engine.ApplyInkCurves(c, m, y, k, e5, e6, red, blue);
-            printed.push_back({uint8_t(k), uint8_t(c), uint8_t(m), uint8_t(y), 0, 0, 0, 0});
+            InkLevels inks = engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true);
+            engine.GenerateBlack(inks);
+            engine.LimitTotalInk(inks);
+            engine.ApplyInkCurves(inks);
+            printed.push_back({uint8_t(inks[Ink::K]), uint8_t(inks[Ink::C]), uint8_t(inks[Ink::M]),
+                               uint8_t(inks[Ink::Y]), 0, 0, 0, 0});
         }
     }
     report(state, "ours", accuracyOf(printed));

@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const vz::GmaSectionError&) {
     }
     for (int32_t c : {0, 128, 255}) {
-        int32_t k, cy, m, y, i5, i6;
-        engine.ConvertColour(c, 255 - c, c / 2, false, k, cy, m, y, i5, i6);
-        engine.ConvertColour(c * 100 / 255, c - 128, 127 - c, true, k, cy, m, y, i5, i6);
+        engine.ConvertColour(c, 255 - c, c / 2, false);
+        engine.ConvertColour(c * 100 / 255, c - 128, 127 - c, true);
     }
     engine.FreeProfile();
     return 0;

@@ -197,34 +197,6 @@ void ColourEngine::ApplyInkCurves(InkLevels& inks) const {
                      inks[Ink::Extra3], inks[Ink::Extra4]);
 }
 
-void ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C,
-                                 int32_t& M, int32_t& Y, int32_t& ink5, int32_t& ink6) {
-    const InkLevels inks = ConvertColour(c1, c2, c3, labInput);
-    K = inks[Ink::K], C = inks[Ink::C], M = inks[Ink::M], Y = inks[Ink::Y];
-    ink5 = inks[Ink::Extra1], ink6 = inks[Ink::Extra2];
-}
-
-void ColourEngine::GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
-    InkLevels inks;
-    inks[Ink::K] = K, inks[Ink::C] = C, inks[Ink::M] = M, inks[Ink::Y] = Y;
-    GenerateBlack(inks);
-    K = inks[Ink::K], C = inks[Ink::C], M = inks[Ink::M], Y = inks[Ink::Y];
-}
-
-void ColourEngine::LimitTotalInk(int32_t& C, int32_t& M, int32_t& Y, int32_t K, int32_t& ink5,
-                                 int32_t& ink6) const {
-    InkLevels inks;
-    inks[Ink::K] = K, inks[Ink::C] = C, inks[Ink::M] = M, inks[Ink::Y] = Y;
-    inks[Ink::Extra1] = ink5, inks[Ink::Extra2] = ink6;
-    LimitTotalInk(inks);
-    C = inks[Ink::C], M = inks[Ink::M], Y = inks[Ink::Y], ink5 = inks[Ink::Extra1], ink6 = inks[Ink::Extra2];
-}
-
-void ColourEngine::ApplyInkCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& orange,
-                                  int32_t& green, int32_t& red, int32_t& blue) const {
-    inkCurves_.apply(C, M, Y, K, orange, green, red, blue);
-}
-
 void ColourEngine::BlendBlackIntoCmy(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
     vz::BlendBlackIntoCmy(blendTables_ ? &*blendTables_ : nullptr, C, M, Y, K);
 }

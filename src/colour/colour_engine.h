@@ -54,13 +54,6 @@ public:
     void LimitTotalInk(InkLevels& inks) const;
     // Each ink's value becomes its curve's entry.
     void ApplyInkCurves(InkLevels& inks) const;
-    // The same four steps on inks given one by one, for callers not yet on InkLevels.
-    void ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput, int32_t& K, int32_t& C, int32_t& M,
-                       int32_t& Y, int32_t& ink5, int32_t& ink6);
-    void GenerateBlack(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const;
-    void LimitTotalInk(int32_t& C, int32_t& M, int32_t& Y, int32_t K, int32_t& ink5, int32_t& ink6) const;
-    void ApplyInkCurves(int32_t& C, int32_t& M, int32_t& Y, int32_t& K, int32_t& orange, int32_t& green,
-                        int32_t& red, int32_t& blue) const;
     void BlendBlackIntoCmy(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const;
     void ResetBlackGeneration() { blackGeneration_.reset(); }
     double BlackGenerationCurve(double x) const;

@@ -170,11 +170,10 @@ TEST_F(EngineFixture, TheMediaWhiteEntersTheModelsAtLoad) {
     // The model's white carries its 1 % flare; the default white is far off.
     EXPECT_NEAR(w2.x / w2.y, expected.x, 0.005);
     EXPECT_NEAR(w2.z / w2.y, expected.z, 0.01);
-    int32_t first[6], again[6];
-    engine.ConvertColour(60, 20, -30, true, first[0], first[1], first[2], first[3], first[4], first[5]);
+    const InkLevels first = engine.ConvertColour(60, 20, -30, true);
     engine.models().ReinitModels();
-    engine.ConvertColour(60, 20, -30, true, again[0], again[1], again[2], again[3], again[4], again[5]);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(first[k], again[k]) << k;
+    const InkLevels again = engine.ConvertColour(60, 20, -30, true);
+    EXPECT_EQ(first.level, again.level);
     // The paper as the mapping sees it: the white's measured colour in the working space.
     EXPECT_NEAR(engine.mapper().paper.j, engine.models().LabToJab(XyzToLab({0.80, 0.85, 0.66}, ColourModels::kD50)).j, 1e-9);
 }
@@ -190,9 +189,7 @@ TEST_F(EngineFixture, LabInputFollowsTheIntent) {
         GmaRecord r;
         engine.SelectGmaForIntent(r, intent);
         engine.SetWorkingGma(r);
-        std::array<int32_t, 6> v;
-        engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true, v[0], v[1], v[2], v[3], v[4], v[5]);
-        return v;
+        return engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true).level;
     };
     const Lab paper = XyzToLab({0.80, 0.85, 0.66}, ColourModels::kD50);
     const Lab paperRounded{std::round(paper.l), std::round(paper.a), std::round(paper.b)};

@@ -143,7 +143,9 @@ TEST(IniFile, ValuesEndingInCarriageReturnsSurviveEveryRewrite) {
             if (round == 0) ini.writeString("S", "crs", "two\r\r");
             EXPECT_EQ(ini.readString("S", "cr", ""), "one\r") << round;
             EXPECT_EQ(ini.readString("S", "crs", ""), "two\r\r") << round;
-            ini.writeString("S", "k", "v" + std::to_string(round));  // a rewrite every round
+            std::string value = "v";
+            value += std::to_string(round);
+            ini.writeString("S", "k", value);  // a rewrite every round
         }
         // The file's own line ends stay: only the lines that end in CR get CR LF.
         EXPECT_EQ(fileText(path), std::string("[S]") + lineEnd + "k=v2" + lineEnd + "cr=one\r\r\ncrs=two\r\r\r\n" +

@@ -21,14 +21,13 @@ namespace vz {
 namespace {
 
 NodeInks separate(ColourEngine& engine, int r, int g, int b) {
-    int32_t K, C, M, Y, e5, e6;
-    engine.ConvertColour(r, g, b, false, K, C, M, Y, e5, e6);
-    engine.GenerateBlack(C, M, Y, K);
-    engine.LimitTotalInk(C, M, Y, K, e5, e6);
-    for (int32_t* v : {&K, &C, &M, &Y, &e5, &e6}) *v = 255 - *v;
-    int32_t spare1 = 255, spare2 = 255;
-    engine.ApplyInkCurves(C, M, Y, K, e5, e6, spare1, spare2);
-    return {uint8_t(255 - K), uint8_t(255 - C), uint8_t(255 - M), uint8_t(255 - Y), uint8_t(255 - e5), uint8_t(255 - e6)};
+    InkLevels inks = engine.ConvertColour(r, g, b, false);
+    engine.GenerateBlack(inks);
+    engine.LimitTotalInk(inks);
+    for (int32_t& v : inks.level) v = 255 - v;
+    engine.ApplyInkCurves(inks);
+    auto amount = [&](Ink ink) { return uint8_t(255 - inks[ink]); };
+    return {amount(Ink::K), amount(Ink::C), amount(Ink::M), amount(Ink::Y), amount(Ink::Extra1), amount(Ink::Extra2)};
 }
 
 TEST(PrintQuality, SampleTableHasNoHolesOrJumpsOnEitherPrinter) {
