@@ -37,6 +37,12 @@ inline CommandResult runCommand(const std::filesystem::path& program, const std:
     argv.push_back(nullptr);
 
     std::vector<std::string> envStorage(extraEnv);
+    // The programs run here halftone on worker threads; LeakSanitizer's exit-time
+    // scan of such a process now and then crashes its own tracer on a loaded
+    // machine ("Tracer caught signal 11"), failing a run that did nothing wrong.
+    // Their memory errors are still caught; the leak checks run in the suites that
+    // drive the same code in-process. The first setting of a name is the one taken.
+    envStorage.emplace_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=0");
     for (char** e = environ; *e != nullptr; ++e) envStorage.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : envStorage) envp.push_back(e.data());
