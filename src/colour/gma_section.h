@@ -8,14 +8,15 @@
 
 #include "colour/gma_record.h"
 #include "platform/ini_file.h"
+#include "platform/error.h"
 
 namespace vz {
 
 // A GMA value with an item that is not a number. The read stops there; the
 // record is already reset and holds DESC, RI#, M# and DISSABLED.
-class GmaSectionError : public std::runtime_error {
+class GmaSectionError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit GmaSectionError(const std::string& message) : Error(ErrorKind::Damaged, message) {}
 };
 
 // The reset values; Global[0] and Disabled keep what they hold.

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace riphost {
 
-class StreamError : public std::runtime_error {
+class StreamError : public vz::Error {
 public:
     StreamError(const std::string& what, uint64_t offset)
-        : std::runtime_error(what + " at byte offset " + std::to_string(offset)), offset_(offset) {}
+        : vz::Error(vz::ErrorKind::Damaged, what + " at byte offset " + std::to_string(offset)), offset_(offset) {}
     uint64_t offset() const { return offset_; }
 
 private:

@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace vz {
 
-class FileError : public std::runtime_error {
+class FileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string& message) : Error(ErrorKind::File, message) {}
 };
 
 // Throws FileError naming the file and the system's reason (a full disk, a folder

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace vz {
 
-class Base64Error : public std::runtime_error {
+class Base64Error : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Base64Error(const std::string& message) : Error(ErrorKind::Damaged, message) {}
 };
 
 constexpr std::size_t kBase64LineBytes = 45;  // input bytes per 60-character line

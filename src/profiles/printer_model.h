@@ -27,12 +27,13 @@
 #include <vector>
 
 #include "colour/cie_lab.h"
+#include "platform/error.h"
 
 namespace vz {
 
-class PrinterModelError : public std::runtime_error {
+class PrinterModelError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PrinterModelError(const std::string& message) : Error(ErrorKind::Invalid, message) {}
 };
 
 inline constexpr int kModelMaxInks = 6;

@@ -25,14 +25,15 @@
 #include "colour/gamut_mapping.h"
 #include "profiles/printer_model.h"
 #include "profiles/printer_model_inverse.h"
+#include "platform/error.h"
 
 namespace vz {
 
 class IniFile;
 
-class ProfileCompileError : public std::runtime_error {
+class ProfileCompileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ProfileCompileError(const std::string& message) : Error(ErrorKind::Damaged, message) {}
 };
 
 // The swatches of a profile's "SWATCHES" section (ink fields 1..6, measured
