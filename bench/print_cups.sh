@@ -32,19 +32,7 @@ PY=/usr/bin/python3
 say() { printf 'cups-bench: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-"$root/scripts/setup.sh"
-bench_packages=(time python3 python3-pil printer-driver-gutenprint)
-missing=()
-for p in "${bench_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    [[ $EUID -eq 0 ]] || die "missing packages: ${missing[*]} (run as root, or install them with apt-get)"
-    say "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q >&2
-    apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/scripts/setup.sh" time python3 python3-pil printer-driver-gutenprint
 gp_driver=$(printf '%s\n' /usr/lib/cups/driver/gutenprint.5.* | sort -V | tail -n 1)
 gp_filter=$(printf '%s\n' /usr/lib/cups/filter/rastertogutenprint.5.* | sort -V | tail -n 1)
 gstoraster=/usr/lib/cups/filter/gstoraster

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need,
-# when any is missing. Safe to run again; does nothing when all are present.
+# when any is missing, and the further packages named as arguments (a script's
+# own needs). Safe to run again; does nothing when all are present.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
     argyll
     clang libclang-rt-14-dev
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

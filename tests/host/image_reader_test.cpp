@@ -1,6 +1,5 @@
 #include "host/image_reader.h"
 
-#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -176,37 +175,16 @@ TEST(ImageReader, JpegRgbAndAdobeCmyk) {
     vz::test::TempFolder dir;
     for (bool cmyk : {false, true}) {
         std::string file = (dir / "j.jpg").string();
-        FILE* f = std::fopen(file.c_str(), "wb");
-        jpeg_compress_struct c{};
-        jpeg_error_mgr err{};
-        c.err = jpeg_std_error(&err);
-        jpeg_create_compress(&c);
-        jpeg_stdio_dest(&c, f);
-        c.image_width = 16;
-        c.image_height = 8;
-        c.input_components = cmyk ? 4 : 3;
-        c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 100, TRUE);
-        c.density_unit = 1;
-        c.X_density = c.Y_density = 150;
-        jpeg_start_compress(&c, TRUE);
-        std::vector<uint8_t> row(std::size_t(16 * c.input_components));
-        for (int y = 0; y < 8; ++y) {
-            // Flat colour: JPEG is lossy, a flat area comes back almost exactly.
-            for (int x = 0; x < 16; ++x)
-                for (int s = 0; s < c.input_components; ++s) row[std::size_t(x * c.input_components + s)] = uint8_t(40 + 50 * s);
-            JSAMPROW p = row.data();
-            jpeg_write_scanlines(&c, &p, 1);
-        }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        std::fclose(f);
+        // Flat colour: JPEG is lossy, a flat area comes back almost exactly.
+        riphost::test::JpegPicture picture{16, 8, cmyk ? 4 : 3, {}, {}, 0};
+        for (int i = 0; i < 16 * 8; ++i)
+            for (int s = 0; s < picture.components; ++s) picture.pixels.push_back(uint8_t(40 + 50 * s));
+        riphost::test::writePicture(file, picture);
 
         auto reader = openImage(file);
         EXPECT_EQ(reader->info().colours, cmyk ? ImageColours::Cmyk : ImageColours::Rgb);
         if (!cmyk) {
-            EXPECT_EQ(reader->info().dpiX, 150);  // JFIF density exists only for RGB and grey
+            EXPECT_EQ(reader->info().dpiX, 300);  // JFIF density exists only for RGB and grey
         }
         auto rows = readAll(*reader);
         for (int s = 0; s < reader->info().channels(); ++s) {
