@@ -85,8 +85,9 @@ enum {
     VZ_CHOOSE_APPLY_PROFILE = 26,        /* the profile of VZ_DT_PROFILE applied whole (ink set,
                                             resolution, ink limit, black generation, default
                                             mapping); false when it cannot be read */
-    VZ_CHOOSE_APPLY_CLOSEST_PROFILE = 27 /* the closest profile for the settings, applied whole;
+    VZ_CHOOSE_APPLY_CLOSEST_PROFILE = 27, /* the closest profile for the settings, applied whole;
                                             false when none fits */
+    VZ_CHOOSE_PATHS = 28                 /* the paths dialog; true when closed with OK */
 };
 
 /* Events of Plugin_CustomEvent (first argument; the second is unused). */

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "colour/profile_paths.h"
+#include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/short_string.h"
 #include "plugin/bitmap_job.h"
@@ -182,7 +183,38 @@ bool Plugin::chooseData(int32_t code) {
         state_.setGma(record);
         return true;
     }
+    if (code == VZ_CHOOSE_BLACK_GENERATION) {
+        // The editor draws with the job's profile and edits the engine's copy of
+        // the settings; the block takes it back only when accepted.
+        engine_.LoadProfile(state_.profileName(), false, 0.0);
+        struct Release {
+            ColourEngine& engine;
+            ~Release() { engine.FreeProfile(); }
+        } release{engine_};
+        engine_.blackGeneration() = state_.blackGeneration();
+        std::optional<bool> accepted = services_.windows.runBlackGenerationEditor(engine_);
+        if (!accepted) throw Error(ErrorKind::Unusable, "no display: the black generation editor cannot be shown");
+        if (!*accepted) return false;
+        state_.setBlackGeneration(engine_.blackGeneration());
+        saveAcceptedState();
+        return true;
+    }
+    if (code == VZ_CHOOSE_PATHS) {
+        FolderSettings folders(services_.store, services_.folders);
+        std::optional<bool> accepted = services_.windows.runPathsDialog(folders);
+        if (!accepted) throw Error(ErrorKind::Unusable, "no display: the paths dialog cannot be shown");
+        return *accepted;
+    }
     return false;
+}
+
+void Plugin::saveAcceptedState() {
+    try {
+        saveDriverState(services_.store, state_);
+    } catch (const FileError& e) {
+        services_.ui.messageBox(std::string("Unable to save the printer settings.\r") + e.what(), "Vezezu DO",
+                                MessageButtons::Ok, MessageIcon::Warning);
+    }
 }
 
 void Plugin::setData(const uint8_t* block, int32_t count) {

@@ -94,6 +94,9 @@ public:
     int32_t spoolPrintJob(const std::string& file);
 
 private:
+    // A dialog's accepted changes into the settings store; a store that cannot
+    // be written is reported, the changes stay in force.
+    void saveAcceptedState();
     ProfileLocations profileLocations() const;
     std::vector<std::filesystem::path> profileFolders() const;
 

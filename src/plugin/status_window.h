@@ -10,9 +10,11 @@
 #include <span>
 #include <string>
 
+#include "colour/colour_engine.h"
 #include "output/print_status_model.h"
 #include "output/spool_file_sender.h"
 #include "platform/clock.h"
+#include "platform/folder_settings.h"
 #include "platform/spooler.h"
 #include "platform/user_interaction.h"
 #include "plugin/job_status.h"
@@ -43,6 +45,12 @@ public:
     // no display (the caller then runs the transfer without a window).
     virtual std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                                int32_t printerIndex) = 0;
+
+    // The black generation editor on the engine's own settings (put back unless
+    // accepted) and the paths dialog on the folder settings: true on OK, nullopt
+    // when there is no display (a factory without these windows has none).
+    virtual std::optional<bool> runBlackGenerationEditor(ColourEngine&) { return std::nullopt; }
+    virtual std::optional<bool> runPathsDialog(FolderSettings&) { return std::nullopt; }
 };
 
 // No windows at all.
@@ -52,6 +60,10 @@ public:
     std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override {
         return std::nullopt;
     }
+
+    // The black generation editor and the paths dialog.
+    std::optional<bool> runBlackGenerationEditor(ColourEngine&) override { return std::nullopt; }
+    std::optional<bool> runPathsDialog(FolderSettings&) override { return std::nullopt; }
 };
 
 // The job status fields a refresh reads.
