@@ -1,6 +1,8 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
+#include "ui/black_generation_editor.h"
+#include "ui/paths_dialog.h"
 #include "ui/print_status_window.h"
 #include "ui/spool_file_window.h"
 
@@ -17,6 +19,16 @@ std::optional<bool> QtWindowFactory::runSpoolWindow(SpoolFileSender& sender, con
     SpoolFileWindow window(sender, file, printerIndex, ui_.ownerWidget());
     window.exec();
     return window.result();
+}
+
+std::optional<bool> QtWindowFactory::runBlackGenerationEditor(ColourEngine& engine) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    return vz::runBlackGenerationEditor(ui_.ownerWidget(), engine);
+}
+
+std::optional<bool> QtWindowFactory::runPathsDialog(FolderSettings& folders) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    return vz::runPathsDialog(ui_.ownerWidget(), folders, ui_);
 }
 
 }  // namespace vz

@@ -17,6 +17,10 @@ public:
     std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                        int32_t printerIndex) override;
 
+    // The black generation editor and the paths dialog.
+    std::optional<bool> runBlackGenerationEditor(ColourEngine& engine) override;
+    std::optional<bool> runPathsDialog(FolderSettings& folders) override;
+
 private:
     QtInteraction& ui_;
     Spooler& spooler_;
