@@ -1,6 +1,9 @@
 #include "ui/paths_dialog.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +25,10 @@ PathsDialog::PathsDialog(FolderSettings& folders, UserInteraction& ui, QWidget* 
     auto* layout = new QVBoxLayout(this);
     QGroupBox* group = nullptr;
     QGridLayout* grid = nullptr;
+    // One label column width for all three groups, so the fields line up.
+    int labelWidth = 0;
+    for (const FolderSetting& s : FolderSettings::all())
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(QString::fromUtf8(s.label.data(), int(s.label.size()))));
     for (std::size_t i = 0; i < FolderSettings::all().size(); ++i) {
         const FolderSetting& s = FolderSettings::all()[i];
         const QString groupName = QString::fromUtf8(s.group.data(), int(s.group.size()));
@@ -29,6 +36,7 @@ PathsDialog::PathsDialog(FolderSettings& folders, UserInteraction& ui, QWidget* 
             group = new QGroupBox(groupName, this);
             grid = new QGridLayout(group);
             grid->setColumnStretch(1, 1);
+            grid->setColumnMinimumWidth(0, labelWidth + 4);
             layout->addWidget(group);
         }
         const QString name = QString::fromUtf8(s.valueName.data(), int(s.valueName.size()));
