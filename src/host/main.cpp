@@ -7,8 +7,10 @@
 #include <iterator>
 #include <map>
 
+#include "host/blackgen_command.h"
 #include "host/data_type_names.h"
 #include "host/host_session.h"
+#include "host/paths_command.h"
 #include "host/print_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
@@ -219,6 +221,8 @@ int main(int argc, char** argv) {
     spool->add_flag("--force", force, "send it even when it does not start as a print stream");
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
     queues->add_flag("--json", json, "as one JSON array");
+    CLI::App* blackgen = app.add_subcommand("blackgen", "open the black generation editor; Accept keeps its settings");
+    CLI::App* paths = app.add_subcommand("paths", "open the paths dialog, which stores the folder settings");
 
     try {
         app.parse(argc, argv);
@@ -272,6 +276,8 @@ int main(int argc, char** argv) {
         if (!session.storedBlockProblem().empty())
             std::fprintf(stderr, "riphost: warning: %s\n", session.storedBlockProblem().c_str());
         if (*printCommand) return riphost::runPrint(session, print);
+        if (*blackgen) return riphost::runBlackGeneration(session, quiet);
+        if (*paths) return riphost::runPaths(session, quiet);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)
