@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <array>
 
-#include "colour/colour_engine.h"
 #include "plugin/black_generation_editor_model.h"
 
 class QComboBox;
