@@ -112,10 +112,17 @@ void MetricNumberBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
 }
 
+void MetricNumberBox::focusInEvent(QFocusEvent* event) {
+    // The focus arrives before the click that brought it.
+    focusByClick_ = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
 void MetricNumberBox::mousePressEvent(QMouseEvent* event) {
-    const bool gainsFocus = !hasFocus() && event->button() == Qt::LeftButton;
+    const bool select = focusByClick_ && event->button() == Qt::LeftButton && autoSelect_;
+    focusByClick_ = false;
     QLineEdit::mousePressEvent(event);
-    if (gainsFocus && autoSelect_) selectAll();
+    if (select) selectAll();
 }
 
 }  // namespace vz

@@ -39,6 +39,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -49,6 +50,7 @@ private:
 
     MetricNumberBoxModel model_;
     bool autoSelect_ = true;
+    bool focusByClick_ = false;
 };
 
 }  // namespace vz

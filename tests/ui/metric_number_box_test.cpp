@@ -105,9 +105,15 @@ TEST(MetricNumberBoxWindow, EscapeRangeReadOnlyAndCopy) {
     w.box->selectAll();
     QTest::keyClick(w.box, Qt::Key_Delete);
     EXPECT_EQ(w.box->text(), "0.0 mm");
+    // a left click that brings the focus selects the whole text
+    w.box->setValue(12);
+    w.other->setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(w.box, Qt::LeftButton, {}, QPoint(10, w.box->height() / 2));
+    EXPECT_EQ(w.box->selectedText(), "12.0 mm");
     w.box->setReadOnly(true);
-    QTest::keyClicks(w.box, "12");
-    EXPECT_EQ(w.box->text(), "0.0 mm");
+    QTest::keyClicks(w.box, "34");
+    EXPECT_EQ(w.box->text(), "12.0 mm");
 }
 
 }  // namespace
