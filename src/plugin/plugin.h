@@ -60,7 +60,9 @@ public:
     void freeProfile();
     // The windows and records a host opens by number; false for a code that does
     // nothing here. Codes 26 and 27 (a profile applied whole, the closest profile
-    // applied) throw std::runtime_error with the reason when they cannot.
+    // applied) throw std::runtime_error with the reason when they cannot. Code 12
+    // (the black generation editor, its accepted settings stored) and code 28 (the
+    // paths dialog) throw Error when there is no display, changing nothing.
     bool chooseData(int32_t code);
 
     void setData(const uint8_t* block, int32_t count);
