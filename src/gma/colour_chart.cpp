@@ -33,7 +33,11 @@ int NearestStandardColour(double hue) {
     return best;
 }
 
-std::string PatchName(int row, int column) { return std::string(1, char('A' + row)) + std::to_string(column + 1); }
+std::string PatchName(int row, int column) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%d", char('A' + row), column + 1);
+    return name;
+}
 
 double ChartMaxChroma(const GamutBoundary& printer, double hueDegrees) {
     double c = MaxChromaAtHue(printer, hueDegrees * kDegree);

@@ -59,7 +59,7 @@ void QtTextPainter::drawText(VzBitmap& bitmap, int x, int y, std::string_view te
     for (int my = 0; my < mask.height(); ++my) {
         const uchar* line = mask.constScanLine(my);
         for (int mx = 0; mx < mask.width(); ++mx)
-            if (line[mx] >= 128) setPixel(bitmap, x + mx, y + my, colour);
+            if (line[mx] >= 96) setPixel(bitmap, x + mx, y + my, colour);
     }
 }
 

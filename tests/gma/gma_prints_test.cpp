@@ -223,57 +223,68 @@ TEST(Inspect, TracesAColourThroughTheSampleProfile) {
 // L*a*b* input mode, at 100 pixels per inch.
 struct ChartPrint : test::PluginFixture {};
 
-TEST_F(ChartPrint, PrintsThroughTheBitmapJobInLabAndReadsBack) {
-    std::filesystem::create_directories(dir / "host" / "Profiles");
-    for (const char* ext : {".icc", ".LUT"})
-        std::filesystem::copy_file(buildDir() / "bin" / "Profiles" / (std::string(kProfile) + ext),
-                                   dir / "host" / "Profiles" / (std::string(kProfile) + ext));
+TEST_F(ChartPrint, PrintsThroughTheBitmapJobInLabAndReadsBackOnBothPrinters) {
+    struct Printer {
+        const char* profile;
+        int32_t inkSet;
+    } printers[] = {{"VEZEZU_SOL_CMYK_NORMAL", 0}, {"VEZEZU_SOL_CMYK_OrGr_NORMAL", 1}};
     plugin->initialize(0);
-    plugin->state().setProfileName(std::string(kProfile) + ".icc");
-    plugin->state().setOutputFile((dir / "chart.prn").string());
-    ColourEngine& engine = plugin->colourEngine();
-    engine.LoadProfile(std::string(kProfile) + ".icc", false, 0);
-    ColourChart chart = DrawColourChart(engine.models(), engine.mapper().destination, kChartPrintWidth,
-                                        kChartPrintHeight, "Red", ChartEncoding::Lab, false, 27.1, nullptr);
-    ASSERT_FALSE(plugin->ripBitmap(chart.bitmap.raw(), VZ_INPUT_LAB, kChartPrintResolution, kChartPrintResolution,
-                                   false, "GMA Samples", "GMA Samples"));
-    ASSERT_FALSE(spooler.documents.empty());
-    const std::vector<uint8_t>& bytes = spooler.documents.back().bytes;
-    std::string text(bytes.begin(), bytes.end());
+    std::filesystem::create_directories(dir / "host" / "Profiles");
+    for (const Printer& p : printers) {
+        SCOPED_TRACE(p.profile);
+        for (const char* ext : {".icc", ".LUT"})
+            std::filesystem::copy_file(buildDir() / "bin" / "Profiles" / (std::string(p.profile) + ext),
+                                       dir / "host" / "Profiles" / (std::string(p.profile) + ext));
+        plugin->state().setInkSet(p.inkSet);
+        plugin->state().setProfileName(std::string(p.profile) + ".icc");
+        plugin->state().setOutputFile((dir / "chart.prn").string());
+        ColourEngine& engine = plugin->colourEngine();
+        engine.LoadProfile(std::string(p.profile) + ".icc", false, 0);
+        ColourChart chart = DrawColourChart(engine.models(), engine.mapper().destination, kChartPrintWidth,
+                                            kChartPrintHeight, "Red", ChartEncoding::Lab, false, 27.1, nullptr);
+        const std::size_t before = spooler.documents.size();
+        ASSERT_FALSE(plugin->ripBitmap(chart.bitmap.raw(), VZ_INPUT_LAB, kChartPrintResolution,
+                                       kChartPrintResolution, false, "GMA Samples", "GMA Samples"));
+        ASSERT_EQ(spooler.documents.size(), before + 1);
+        const std::vector<uint8_t>& bytes = spooler.documents.back().bytes;
+        std::string text(bytes.begin(), bytes.end());
 
-    // Read the rows back: ink in the patch area, none on the paper around it.
-    struct Counter final : riphost::StreamHandler {
-        riphost::StreamGeometry geometry;
-        std::vector<int64_t> inkPerRow;
-        void startRaster(const riphost::StreamGeometry& g) override { geometry = g; }
-        void row(std::span<const std::vector<uint8_t>> planes) override {
-            int64_t dots = 0;
-            for (const auto& plane : planes)
-                for (uint8_t v : plane) dots += __builtin_popcount(v);
-            inkPerRow.push_back(dots);
-        }
-        void cut(bool, int32_t, int32_t) override {}
-    } counter;
-    std::istringstream in(text);
-    riphost::StreamSummary summary = riphost::readDeviceStream(in, counter);
-    EXPECT_TRUE(summary.footer);
-    const int dpi = counter.geometry.resolution;
-    ASSERT_GT(dpi, 0);
-    EXPECT_NEAR(double(counter.geometry.rasterWidth - 2), 8.1 * dpi, 2);
-    EXPECT_NEAR(double(summary.rows), 10.35 * dpi, 2);
-    const int b = kChartPrintWidth / 17;
-    auto rowAt = [&](int chartY) { return std::size_t(int64_t(chartY) * dpi / kChartPrintResolution); };
-    EXPECT_EQ(counter.inkPerRow[rowAt(b / 4)], 0);                 // paper above the title row
-    EXPECT_GT(counter.inkPerRow[rowAt(2 * b + b / 2)], 1000);      // row A: dark patches
-    EXPECT_GT(counter.inkPerRow[rowAt(2 * b + b / 2)], counter.inkPerRow[rowAt(2 * b + 19 * b + b / 2)]);
+        // Read the rows back: ink in the patch area, none on the paper around it.
+        struct Counter final : riphost::StreamHandler {
+            riphost::StreamGeometry geometry;
+            std::vector<int64_t> inkPerRow;
+            void startRaster(const riphost::StreamGeometry& g) override { geometry = g; }
+            void row(std::span<const std::vector<uint8_t>> planes) override {
+                int64_t dots = 0;
+                for (const auto& plane : planes)
+                    for (uint8_t v : plane) dots += __builtin_popcount(v);
+                inkPerRow.push_back(dots);
+            }
+            void cut(bool, int32_t, int32_t) override {}
+        } counter;
+        std::istringstream in(text);
+        riphost::StreamSummary summary = riphost::readDeviceStream(in, counter);
+        EXPECT_TRUE(summary.footer);
+        EXPECT_EQ(counter.geometry.planes, p.inkSet == 0 ? 4 : 6);
+        const int dpi = counter.geometry.resolution;
+        ASSERT_GT(dpi, 0);
+        EXPECT_NEAR(double(counter.geometry.rasterWidth - 2), 8.1 * dpi, 2);
+        EXPECT_NEAR(double(summary.rows), 10.35 * dpi, 2);
+        const int b = kChartPrintWidth / 17;
+        auto rowAt = [&](int chartY) { return std::size_t(int64_t(chartY) * dpi / kChartPrintResolution); };
+        EXPECT_EQ(counter.inkPerRow[rowAt(b / 4)], 0);             // paper above the title row
+        EXPECT_GT(counter.inkPerRow[rowAt(2 * b + b / 2)], 1000);  // row A: dark patches
+        EXPECT_GT(counter.inkPerRow[rowAt(2 * b + b / 2)], counter.inkPerRow[rowAt(2 * b + 19 * b + b / 2)]);
 
-    // The picture the user looks at.
-    std::istringstream again(text);
-    std::filesystem::create_directories(buildDir() / "screens");
-    riphost::StreamPreview preview((buildDir() / "screens" / "colour_chart_print.png").string(), {600, 1, ""});
-    riphost::readDeviceStream(again, preview);
-    preview.finish();
-    EXPECT_TRUE(std::filesystem::exists(buildDir() / "screens" / "colour_chart_print.png"));
+        // The picture the user looks at.
+        std::istringstream again(text);
+        std::filesystem::create_directories(buildDir() / "screens");
+        const std::filesystem::path png = buildDir() / "screens" / ("colour_chart_print_" + std::string(p.profile) + ".png");
+        riphost::StreamPreview preview(png.string(), {600, 1, ""});
+        riphost::readDeviceStream(again, preview);
+        preview.finish();
+        EXPECT_TRUE(std::filesystem::exists(png));
+    }
 }
 
 }  // namespace
