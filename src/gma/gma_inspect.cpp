@@ -1,6 +1,9 @@
 #include "gma/gma_inspect.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numbers>
 
 namespace vz {
 namespace {
@@ -63,6 +66,43 @@ InspectResult InspectColour(ColourEngine& engine, int r, int g, int b) {
     for (std::size_t n = 0; n < 6; ++n) raw.level[n] = 255 - raw.level[n];
     L.push_back(six("INK-RW: %d , %d , %d , %d , %d , %d", raw));
     return out;
+}
+
+std::optional<InkPrimaryHues> InkPrimaryHuesFromDeviceTable(ColourEngine& engine) {
+    if (!engine.hasDeviceLut()) return std::nullopt;
+    // K, C, M, Y of each combination at full strength.
+    constexpr std::array<std::array<int, 4>, 6> kTargets{{{0, 255, 0, 0},
+                                                          {0, 0, 255, 0},
+                                                          {0, 0, 0, 255},
+                                                          {0, 0, 255, 255},
+                                                          {0, 255, 0, 255},
+                                                          {0, 255, 255, 0}}};
+    std::array<double, 6> best;
+    best.fill(std::numeric_limits<double>::max());
+    std::array<Lab, 6> found{};
+    const GmaRecord working = engine.workingGma();
+    GmaRecord unmapped = working;
+    unmapped.disabled = true;
+    engine.SetWorkingGma(unmapped);
+    for (int l = 5; l <= 95; l += 5)
+        for (int a = -120; a <= 120; a += 6)
+            for (int b = -120; b <= 120; b += 6) {
+                InkLevels inks = engine.ConvertColour(l, a, b, true);
+                for (std::size_t t = 0; t < kTargets.size(); ++t) {
+                    double d = 0;
+                    for (std::size_t n = 0; n < 4; ++n) d += std::pow(inks.level[n] - kTargets[t][n], 2.0);
+                    d += std::pow(inks.level[4], 2.0) + std::pow(inks.level[5], 2.0);
+                    if (d < best[t]) best[t] = d, found[t] = Lab{double(l), double(a), double(b)};
+                }
+            }
+    engine.SetWorkingGma(working);
+    auto hueOf = [&](const Lab& lab) {
+        Jab jab = engine.models().LabToJab(lab);
+        double h = std::atan2(jab.bc, jab.ac);
+        return h < 0 ? h + 2 * std::numbers::pi : h;
+    };
+    return InkPrimaryHues{hueOf(found[0]), hueOf(found[1]), hueOf(found[2]),
+                          hueOf(found[3]), hueOf(found[4]), hueOf(found[5])};
 }
 
 }  // namespace vz

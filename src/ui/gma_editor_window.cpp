@@ -1038,12 +1038,15 @@ void GmaEditorWindow::spreads() {
 void GmaEditorWindow::hueFromPrimaries() {
     std::optional<double> amount = askNumber("Set HueShift", "Enter the amount of Hue Shift 0-1.0", "1.0");
     if (!amount || *amount == 0) return;
-    if (!context_.inkPrimaries) {
-        context_.ui.messageBox("The printer colour model holds no ink primaries for this profile.", kTitle,
-                               MessageButtons::Ok, MessageIcon::Information);
+    std::optional<InkPrimaryHues> primaries = context_.inkPrimaries;
+    if (!primaries) primaries = InkPrimaryHuesFromDeviceTable(context_.engine);
+    if (!primaries) {
+        context_.ui.messageBox("The ink primaries come from the profile's device table: load the profile with it "
+                               "(\"Load\") first.",
+                               kTitle, MessageButtons::Ok, MessageIcon::Information);
         return;
     }
-    SetHueShiftsFromPrimaries(record(), *context_.inkPrimaries, *amount);
+    SetHueShiftsFromPrimaries(record(), *primaries, *amount);
     paintHueCurves();
 }
 

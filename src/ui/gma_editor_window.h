@@ -35,7 +35,8 @@ struct GmaEditorContext {
     Shell& shell;            // "Edit Current" opens the profile in the desktop's text editor
     std::string profilePath; // empty: "Click to Load Profile"
     // The hues of the printer's cyan, magenta, yellow and their pairs for "Hue";
-    // without them the command says so and changes nothing.
+    // without them they come from the loaded device table (none loaded: the
+    // command says so and changes nothing).
     std::optional<InkPrimaryHues> inkPrimaries;
 };
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "gma/gma_editor_commands.h"
@@ -222,10 +224,13 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     });
     connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setImage(headerBox_->image); });
     connect(edit, &QPushButton::clicked, this, [this] {
-        // The desktop's picture editor works on a file; the result comes back by "Load...".
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / "vezezu-header.png";
-        headerBox_->image.save(QString::fromStdString(file.string()));
-        run_.shell.openDocument(file.string());
+        // The desktop's picture editor works on a file of its own name (kept for
+        // the editor to write back); the result comes back by "Load...".
+        QTemporaryFile file(QDir::tempPath() + "/vezezu-header-XXXXXX.png");
+        file.setAutoRemove(false);
+        if (!file.open() || !headerBox_->image.save(&file, "PNG")) return;
+        file.close();
+        run_.shell.openDocument(file.fileName().toStdString());
     });
     connect(printButton, &QPushButton::clicked, this, [this] { printSheet(); });
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,24 @@ TEST(Inspect, TracesAColourThroughTheSampleProfile) {
     engine.SetWorkingGma(off);
     InspectResult raw = InspectColour(engine, 0, 0, 255);
     EXPECT_EQ(raw.lines[3].substr(7), raw.lines[2].substr(7));
+
+    // The ink primaries for the editor's "Hue" lie near the record's hues of the
+    // same names, and the working record is left as it was.
+    std::optional<InkPrimaryHues> primaries = InkPrimaryHuesFromDeviceTable(engine);
+    ASSERT_TRUE(primaries);
+    EXPECT_TRUE(engine.workingGma().disabled);
+    const GmaRecord reset;
+    struct Case {
+        double hue;
+        int entry;
+    } cases[] = {{primaries->cyan, 7},  {primaries->magenta, 11}, {primaries->yellow, 3},
+                 {primaries->red, 1},   {primaries->green, 5},    {primaries->blue, 9}};
+    for (const Case& c : cases) {
+        double d = std::fabs(c.hue - reset.hues[std::size_t(c.entry)].angle) * 180 / std::numbers::pi;
+        EXPECT_LT(std::min(d, 360 - d), 35) << reset.hues[std::size_t(c.entry)].name << " " << c.hue * 180 / std::numbers::pi;
+    }
+    ColourEngine bare(dir.path());
+    EXPECT_FALSE(InkPrimaryHuesFromDeviceTable(bare));
 }
 
 // The chart as the host's action 2 prints it: through the bitmap job in the
