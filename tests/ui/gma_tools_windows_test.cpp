@@ -298,7 +298,19 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     EXPECT_EQ(wizard.layout().arrangement(), "4 x 1 tiles.");
     EXPECT_EQ(wizard.layout().totalWidth, 1760);
     test::saveScreen(wizard, "sample_print_wizard_page0");
-    for (int n = 0; n < 3; ++n) wizard.next();
+    wizard.next();
+    wizard.next();
+    // "Edit" hands the header to the desktop's picture editor as a file.
+    test::child<QPushButton>(wizard, "editHeader")->click();
+    ASSERT_EQ(shell.requests.size(), 1u);
+    EXPECT_EQ(shell.requests[0].program, "open");
+    EXPECT_EQ(QImage(QString::fromStdString(shell.requests[0].arguments[0])).size(), QSize(240, 120));
+    std::filesystem::remove(shell.requests[0].arguments[0]);
+    // Including the header makes every tile 120 pixels taller.
+    test::child<QCheckBox>(wizard, "includeHeader")->setChecked(true);
+    EXPECT_EQ(wizard.layout().tileHeight, 240 + 40 + 120);
+    test::child<QCheckBox>(wizard, "includeHeader")->setChecked(false);
+    wizard.next();
     EXPECT_EQ(wizard.page(), 3);
     test::child<QRadioButton>(wizard, "roll")->setChecked(true);  // tool page width 0: a 1200 mm roll
     EXPECT_NEAR(test::child<QDoubleSpinBox>(wizard, "mmpagewidth")->value(), 1200, 1e-9);
