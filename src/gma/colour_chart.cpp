@@ -1,0 +1,105 @@
+#include "gma/colour_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+
+#include "colour/gamut_boundary_query.h"
+
+namespace vz {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr const char* kFont = "Arial";
+
+std::string format(const char* pattern, const std::string& s, double a, double b, double c) {
+    char line[256];
+    std::snprintf(line, sizeof line, pattern, s.c_str(), a, b, c);
+    return line;
+}
+
+}  // namespace
+
+int NearestStandardColour(double hue) {
+    int best = 0;
+    double bestDistance = 1e9;
+    for (std::size_t n = 0; n < kStandardColours.size(); ++n) {
+        double d = std::fabs(hue - kStandardColours[n].hue);
+        if (d > 180) d = 360 - d;
+        if (d < bestDistance) bestDistance = d, best = int(n);
+    }
+    return best;
+}
+
+std::string PatchName(int row, int column) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%d", char('A' + row), column + 1);
+    return name;
+}
+
+double ChartMaxChroma(const GamutBoundary& printer, double hueDegrees) {
+    double c = MaxChromaAtHue(printer, hueDegrees * kDegree);
+    return c > 0 && std::isfinite(c) ? c : 100.0;
+}
+
+Jab ChartPatchColour(int row, int column, double cmax, double hueDegrees) {
+    double j = (row + 0.5) * 5, c = (column + 0.5) * cmax / 15;
+    return {j, c * std::cos(hueDegrees * kDegree), c * std::sin(hueDegrees * kDegree)};
+}
+
+ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, int width, int height,
+                            const std::string& name, ChartEncoding encoding, bool withLines, double hueDegrees,
+                            TextPainter* text) {
+    ColourChart chart;
+    if (withLines) chart.lines = {"[ColorChart Info]", "ChartName=" + name, "[Colors]"};
+    chart.cmax = ChartMaxChroma(printer, hueDegrees);
+    const bool lab = encoding == ChartEncoding::Lab;
+    const int b = width / 17, q = b * 7 / 8;
+    chart.bitmap = Bitmap(width, height, 24);
+    VzBitmap& bm = chart.bitmap.raw();
+    fillBitmap(bm, lab ? kLabWhite : PixelColour{255, 255, 255, 0});
+    const PixelColour ink = lab ? kLabBlack : PixelColour{0, 0, 0, 0};
+    if (text) {
+        const int fontHeight = q * 2 / 3;
+        text->drawText(bm, b, b / 2, "Kestrawyn ColorChart: " + name, kFont, fontHeight, ink);
+        const int letterHeight = text->textHeight("A", kFont, fontHeight);
+        for (int m = 1; m <= kChartColumns; ++m)
+            text->drawText(bm, b * m, 2 * b - letterHeight * 8 / 6, std::to_string(m), kFont, fontHeight, ink);
+        const int letterWidth = text->textWidth("AB", kFont, fontHeight);
+        for (int r = 0; r < kChartRows; ++r)
+            text->drawText(bm, b - letterWidth, 2 * b + b * r, std::string(1, char('A' + r)), kFont, fontHeight, ink);
+    }
+    for (int r = 0; r < kChartRows; ++r)
+        for (int i = 0; i < kChartColumns; ++i) {
+            Jab jab = ChartPatchColour(r, i, chart.cmax, hueDegrees);
+            Lab l = models.JabToLab(jab);
+            PixelColour fill;
+            if (lab) {
+                fill = LabPixel(l);
+            } else {
+                Rgb rgb = models.JabToRgb(jab);
+                auto c8 = [](int32_t v) { return uint8_t(std::clamp(v, 0, 255)); };
+                fill = {c8(rgb.r), c8(rgb.g), c8(rgb.b), 0};
+            }
+            fillRectangle(bm, b + b * i, 2 * b + b * r, q, q, fill);
+            if (withLines) chart.lines.push_back(format("%s=%.2f,%.2f,%.2f", PatchName(r, i), l.l, l.a, l.b));
+        }
+    return chart;
+}
+
+bool WriteColourChartFile(const std::filesystem::path& file, const std::vector<std::string>& lines) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\r\n";
+    out.close();
+    return bool(out);
+}
+
+std::filesystem::path ColourChartFile(const std::filesystem::path& hostFolder, const std::string& chartName) {
+    return hostFolder / "Profiles" / "ColorCharts" / (chartName + ".ini");
+}
+
+}  // namespace vz
