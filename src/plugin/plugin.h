@@ -60,7 +60,9 @@ public:
     void freeProfile();
     // The windows and records a host opens by number; false for a code that does
     // nothing here. Codes 26 and 27 (a profile applied whole, the closest profile
-    // applied) throw std::runtime_error with the reason when they cannot.
+    // applied) throw std::runtime_error with the reason when they cannot; so does
+    // 24 (the profile manager) when its choice cannot be applied, the settings
+    // then unchanged. 24 is false when nothing was chosen or there is no display.
     bool chooseData(int32_t code);
 
     void setData(const uint8_t* block, int32_t count);
@@ -96,6 +98,9 @@ public:
 private:
     ProfileLocations profileLocations() const;
     std::vector<std::filesystem::path> profileFolders() const;
+    // What the profile manager works on: the profile folders, the compiler's
+    // folders, the Web Update address.
+    ProfileManagerSetup profileManagerSetup() const;
 
     PluginServices services_;
     DriverState state_;

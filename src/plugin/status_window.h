@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "output/print_status_model.h"
 #include "output/spool_file_sender.h"
@@ -16,8 +17,11 @@
 #include "platform/spooler.h"
 #include "platform/user_interaction.h"
 #include "plugin/job_status.h"
+#include "profiles/profile_manager.h"
 
 namespace vz {
+
+class ColourEngine;
 
 // One open status window. Destroying it closes the window (animation stopped,
 // the host's windows usable again). It paints what its model holds.
@@ -43,6 +47,14 @@ public:
     // no display (the caller then runs the transfer without a window).
     virtual std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                                int32_t printerIndex) = 0;
+    // The profile manager: the chosen profile's path; nullopt when none was
+    // chosen or there is no display. Without a window (headless, and factories
+    // that show only the job's windows) nothing is chosen.
+    virtual std::optional<std::string> selectProfile(const ProfileManagerSetup& /*setup*/,
+                                                     std::string_view /*profileName*/,
+                                                     std::string_view /*printerCategory*/, ColourEngine& /*engine*/) {
+        return std::nullopt;
+    }
 };
 
 // No windows at all.

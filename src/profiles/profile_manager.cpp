@@ -257,4 +257,9 @@ ProfileServiceSettings ProfileServiceSettings::read(SettingsStore& store) {
     return settings;
 }
 
+std::string WebUpdateMissingText() {
+    return "No address is set for Web Update.\rThe value \"WebUpdate\" of the settings key \"" +
+           std::string(kProfileServiceKey) + "\" names the page where profiles are downloaded.";
+}
+
 }  // namespace vz

@@ -142,4 +142,14 @@ struct ProfileServiceSettings {
     static ProfileServiceSettings read(SettingsStore& store);
 };
 
+// Everything the manager window works on.
+struct ProfileManagerSetup {
+    std::vector<std::filesystem::path> folders;          // scanned in this order
+    std::filesystem::path userFolder;                    // where "Introduce New Profile" copies to
+    std::vector<std::filesystem::path> compilerFolders;  // where compile-profile is looked for
+    std::string webUpdateAddress;                        // empty: not set
+};
+// "Web Update" without an address: where to set one.
+std::string WebUpdateMissingText();
+
 }  // namespace vz

@@ -2,6 +2,7 @@
 #include "ui/qt_window_factory.h"
 
 #include "ui/print_status_window.h"
+#include "ui/profile_manager_window.h"
 #include "ui/spool_file_window.h"
 
 namespace vz {
@@ -17,6 +18,13 @@ std::optional<bool> QtWindowFactory::runSpoolWindow(SpoolFileSender& sender, con
     SpoolFileWindow window(sender, file, printerIndex, ui_.ownerWidget());
     window.exec();
     return window.result();
+}
+
+std::optional<std::string> QtWindowFactory::selectProfile(const ProfileManagerSetup& setup,
+                                                          std::string_view profileName,
+                                                          std::string_view printerCategory, ColourEngine& engine) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    return selectProfileDialog(ui_.ownerWidget(), setup, profileName, printerCategory, engine, ui_, shell_);
 }
 
 }  // namespace vz

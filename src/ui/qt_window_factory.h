@@ -16,6 +16,9 @@ public:
     std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel& model) override;
     std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                        int32_t printerIndex) override;
+    // The profile manager.
+    std::optional<std::string> selectProfile(const ProfileManagerSetup& setup, std::string_view profileName,
+                                             std::string_view printerCategory, ColourEngine& engine) override;
 
 private:
     QtInteraction& ui_;
