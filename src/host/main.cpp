@@ -10,6 +10,7 @@
 #include "host/data_type_names.h"
 #include "host/host_session.h"
 #include "host/print_command.h"
+#include "host/profiles_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -218,6 +219,11 @@ int main(int argc, char** argv) {
     bool force = false;
     spool->add_flag("--force", force, "send it even when it does not start as a print stream");
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
+    riphost::ProfilesOptions profilesOptions;
+    CLI::App* profiles = app.add_subcommand("profiles", "choose the profile in the driver's profile manager; it is applied whole");
+    profiles->add_option("--web-update", profilesOptions.webUpdate, "store the address of the profile download page (no window)");
+    profiles->add_option("--upload-sender", profilesOptions.uploadSender, "store the upload mail's sender: '\"Name\" <address>' (no window)");
+    profiles->add_option("--upload-address", profilesOptions.uploadAddress, "store the address profile sheets are mailed to (no window)");
     queues->add_flag("--json", json, "as one JSON array");
 
     try {
@@ -238,6 +244,7 @@ int main(int argc, char** argv) {
             listQueues(json);
             return 0;
         }
+        if (*profiles && profilesOptions.storesSettings()) return riphost::storeProfileServiceSettings(profilesOptions), 0;
         if (*blockSave) requireBlockTarget(saveFile);
         if (*spool && !force && !looksLikePrintStream(spoolFile))
             throw HostError(spoolFile + " does not start as a print stream; give --force to send it anyway");
@@ -272,6 +279,7 @@ int main(int argc, char** argv) {
         if (!session.storedBlockProblem().empty())
             std::fprintf(stderr, "riphost: warning: %s\n", session.storedBlockProblem().c_str());
         if (*printCommand) return riphost::runPrint(session, print);
+        if (*profiles) return profilesOptions.quiet = quiet, riphost::runProfiles(session, profilesOptions);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)

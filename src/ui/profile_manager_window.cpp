@@ -211,7 +211,7 @@ ProfileManagerWindow::ProfileManagerWindow(ProfileManagerSetup setup, ColourEngi
 
     fillFilters();
     fillTree();
-    resize(980, 640);
+    resize(1060, 660);
 }
 
 void ProfileManagerWindow::fillFilters() {
