@@ -71,6 +71,7 @@ std::optional<int> SystemShell::runWithProgress(const std::string& program, cons
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     const pid_t pid = spawn(program, arguments, &actions);
     ::posix_spawn_file_actions_destroy(&actions);

@@ -22,7 +22,7 @@ public:
     // and does not wait for it. False when it could not be started.
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
     // Runs `program` with `arguments` and waits for it, handing each line it
-    // writes to standard error to `onLine` as it comes, and an empty line about
+    // writes (standard output and error) to `onLine` as it comes, and an empty line about
     // every tenth of a second while nothing comes, so that a window can keep
     // itself painted. Its exit status; nullopt when it could not be started or
     // did not exit normally.

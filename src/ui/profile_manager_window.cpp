@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -212,6 +213,7 @@ ProfileManagerWindow::ProfileManagerWindow(ProfileManagerSetup setup, ColourEngi
     fillFilters();
     fillTree();
     resize(1060, 660);
+    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
 void ProfileManagerWindow::fillFilters() {
