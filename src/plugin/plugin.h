@@ -85,6 +85,10 @@ public:
     void applyClosestProfile();
     // Empty when the settings suit the selected profile, else what contradicts it.
     std::string profileCheck() const;
+    // What the profile manager works on: the profile folders, the compiler's
+    // folders, the Web Update address
+    // (also for the settings dialog's "Select Profile").
+    ProfileManagerSetup profileManagerSetup() const;
 
     // Prints a bitmap through the job calls with the gamut mapping switched on or
     // off for it; true when the job ended with an error.
@@ -98,9 +102,6 @@ public:
 private:
     ProfileLocations profileLocations() const;
     std::vector<std::filesystem::path> profileFolders() const;
-    // What the profile manager works on: the profile folders, the compiler's
-    // folders, the Web Update address.
-    ProfileManagerSetup profileManagerSetup() const;
 
     PluginServices services_;
     DriverState state_;
