@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,11 +14,13 @@
 
 #include "output/print_status_model.h"
 #include "output/spool_file_sender.h"
+#include "platform/bitmap.h"
 #include "platform/clock.h"
 #include "platform/spooler.h"
 #include "platform/user_interaction.h"
 #include "plugin/job_status.h"
 #include "profiles/profile_manager.h"
+#include "profiles/profile_request.h"
 
 namespace vz {
 
@@ -55,6 +58,14 @@ public:
                                                      std::string_view /*printerCategory*/, ColourEngine& /*engine*/) {
         return std::nullopt;
     }
+    // The profile request wizard: true when the person confirmed with OK (the
+    // record then holds what was entered); false, the record unchanged, when
+    // cancelled or without a display.
+    virtual bool runProfileWizard(ProfileRequestRecord& /*record*/) { return false; }
+    // The bitmap editing window, its private file in `cacheFolder`: true when
+    // the edited picture was applied (it is then in `bitmap`); false, the
+    // bitmap unchanged, when cancelled or without a display.
+    virtual bool editBitmap(Bitmap& /*bitmap*/, const std::filesystem::path& /*cacheFolder*/) { return false; }
 };
 
 // No windows at all.

@@ -1,8 +1,10 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
+#include "ui/bitmap_edit_window.h"
 #include "ui/print_status_window.h"
 #include "ui/profile_manager_window.h"
+#include "ui/profile_request_wizard.h"
 #include "ui/spool_file_window.h"
 
 namespace vz {
@@ -25,6 +27,14 @@ std::optional<std::string> QtWindowFactory::selectProfile(const ProfileManagerSe
                                                           std::string_view printerCategory, ColourEngine& engine) {
     if (!ui_.guiAvailable()) return std::nullopt;
     return selectProfileDialog(ui_.ownerWidget(), setup, profileName, printerCategory, engine, ui_, shell_);
+}
+
+bool QtWindowFactory::runProfileWizard(ProfileRequestRecord& record) {
+    return ui_.guiAvailable() && RunProfileWizard(record, ui_.ownerWidget());
+}
+
+bool QtWindowFactory::editBitmap(Bitmap& bitmap, const std::filesystem::path& cacheFolder) {
+    return ui_.guiAvailable() && EditBitmapImage(bitmap, cacheFolder, shell_, ui_.ownerWidget());
 }
 
 }  // namespace vz

@@ -19,6 +19,10 @@ public:
     // The profile manager.
     std::optional<std::string> selectProfile(const ProfileManagerSetup& setup, std::string_view profileName,
                                              std::string_view printerCategory, ColourEngine& engine) override;
+    // The profile request wizard.
+    bool runProfileWizard(ProfileRequestRecord& record) override;
+    // The bitmap editing window.
+    bool editBitmap(Bitmap& bitmap, const std::filesystem::path& cacheFolder) override;
 
 private:
     QtInteraction& ui_;

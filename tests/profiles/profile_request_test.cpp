@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/temp_folder.h"
 
 namespace vz {
@@ -10,7 +12,11 @@ namespace {
 
 ProfileRequestRecord sampleRecord() {
     ProfileRequestRecord r;
-    for (int i = 0; i < kRequestFieldCount; ++i) r.fields[std::size_t(i)] = "f" + std::to_string(i);
+    for (int i = 0; i < kRequestFieldCount; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%d", i);
+        r.fields[std::size_t(i)] = name;
+    }
     r[RequestField::BusinessName] = "Sign Shop";
     r[RequestField::Email] = "shop@example.org";
     return r;

@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "platform/recording_spooler.h"
 #include "qt_test_support.h"
+#include "ui/qt_window_factory.h"
 #include "support/temp_folder.h"
 
 namespace vz {
@@ -142,6 +144,27 @@ TEST(ProfileRequestWizard, ACustomResolutionShowsOnlyItsButton) {
     ProfileRequestWizard other(record, dir / "profilewiz.ini");
     EXPECT_TRUE(test::child<QRadioButton>(other, "radioNormal")->isChecked());
     EXPECT_EQ(test::child<QLabel>(other, "label_Res")->text(), "NORMAL");
+}
+
+TEST(ProfileRequestWizard, ThePluginsWindowFactoryOpensIt) {
+    test::startQt();
+    test::TempFolder dir;
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    QtInteraction ui;
+    RecordingSpooler spooler;
+    RecordingShell shell;
+    QtWindowFactory windows(ui, spooler, shell);
+    ProfileRequestRecord record = callersRecord();
+    test::onNextModal([](QWidget& w) {
+        test::child<QLineEdit>(w, "editBusinessname")->setText("Sign Shop");
+        test::child<QLineEdit>(w, "editemail")->setText("shop@example.org");
+        static_cast<ProfileRequestWizard&>(w).pages()->setCurrentIndex(5);
+        test::child<QPushButton>(w, "buttonOK")->click();
+    });
+    EXPECT_TRUE(windows.runProfileWizard(record));
+    EXPECT_EQ(record[RequestField::BusinessName], "Sign Shop");
+    EXPECT_TRUE(std::filesystem::exists(dir / "Kestrawyn/profilewiz.ini"));  // the user's configuration folder
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
