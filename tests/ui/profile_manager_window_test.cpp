@@ -126,6 +126,24 @@ TEST_F(ProfileManagerWindowTest, GroupNodesAndFiltersAndAnUncompiledProfile) {
     EXPECT_EQ(ui.messages.front().text, "This profile must be compiled for the first time.\rWould you like to compile it now?");
 }
 
+TEST_F(ProfileManagerWindowTest, CompileRunsTheRealCompilerAndTheProfileIsThenCompiled) {
+    // A sample profile without its table, as a new profile arrives.
+    std::ifstream in(shippedProfiles() / "VEZEZU_SOL_CMYK_NORMAL.icc");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    std::ofstream(own / "Fresh.icc") << text;
+    SystemShell system;
+    const std::filesystem::path programs = shippedProfiles().parent_path();
+    ProfileManagerWindow window({{own}, user, {programs}, {}}, engine, ui, system);
+    window.preselect((own / "Fresh.icc").string(), {});
+    ASSERT_EQ(window.selectedPath(), (own / "Fresh.icc").string());
+    EXPECT_FALSE(test::child<QCheckBox>(window, "checkCompiled")->isChecked());
+    EXPECT_TRUE(window.compile()) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    EXPECT_TRUE(std::filesystem::is_regular_file(own / "Fresh.LUT"));
+    EXPECT_TRUE(test::child<QCheckBox>(window, "checkCompiled")->isChecked());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(ProfileManagerWindowTest, AMissingCompilerIsReported) {
     std::filesystem::remove(bin / "compile-profile");
     ProfileManagerWindow window(setup(), engine, ui, shell);
