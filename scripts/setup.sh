@@ -15,6 +15,7 @@ packages=(
     qt6-base-dev
     argyll
     clang libclang-rt-14-dev
+    python3
 )
 packages+=("$@")
 

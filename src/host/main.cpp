@@ -12,6 +12,7 @@
 #include "host/host_session.h"
 #include "host/paths_command.h"
 #include "host/print_command.h"
+#include "host/profiles_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -221,6 +222,11 @@ int main(int argc, char** argv) {
     spool->add_flag("--force", force, "send it even when it does not start as a print stream");
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
     queues->add_flag("--json", json, "as one JSON array");
+    riphost::ProfilesOptions profilesOptions;
+    CLI::App* profiles = app.add_subcommand("profiles", "choose the profile in the driver's profile manager; it is applied whole");
+    profiles->add_option("--web-update", profilesOptions.webUpdate, "store the address of the profile download page (no window)");
+    profiles->add_option("--upload-sender", profilesOptions.uploadSender, "store the upload mail's sender: '\"Name\" <address>' (no window)");
+    profiles->add_option("--upload-address", profilesOptions.uploadAddress, "store the address profile sheets are mailed to (no window)");
     CLI::App* blackgen = app.add_subcommand("blackgen", "open the black generation editor; Accept keeps its settings");
     CLI::App* paths = app.add_subcommand("paths", "open the paths dialog, which stores the folder settings");
 
@@ -242,6 +248,7 @@ int main(int argc, char** argv) {
             listQueues(json);
             return 0;
         }
+        if (*profiles && profilesOptions.storesSettings()) return riphost::storeProfileServiceSettings(profilesOptions), 0;
         if (*blockSave) requireBlockTarget(saveFile);
         if (*spool && !force && !looksLikePrintStream(spoolFile))
             throw HostError(spoolFile + " does not start as a print stream; give --force to send it anyway");
@@ -278,6 +285,7 @@ int main(int argc, char** argv) {
         if (*printCommand) return riphost::runPrint(session, print);
         if (*blackgen) return riphost::runBlackGeneration(session, quiet);
         if (*paths) return riphost::runPaths(session, quiet);
+        if (*profiles) return profilesOptions.quiet = quiet, riphost::runProfiles(session, profilesOptions);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)

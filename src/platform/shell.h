@@ -4,8 +4,10 @@
 // that a shell would interpret, so names with blanks or quotes stay one word.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vz {
@@ -19,6 +21,13 @@ public:
     // Starts `program` (looked up on PATH when it holds no '/') with `arguments`
     // and does not wait for it. False when it could not be started.
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Runs `program` with `arguments` and waits for it, handing each line it
+    // writes (standard output and error) to `onLine` as it comes, and an empty line about
+    // every tenth of a second while nothing comes, so that a window can keep
+    // itself painted. Its exit status; nullopt when it could not be started or
+    // did not exit normally.
+    virtual std::optional<int> runWithProgress(const std::string& program, const std::vector<std::string>& arguments,
+                                               const std::function<void(std::string_view line)>& onLine) = 0;
 };
 
 // xdg-open and posix_spawn. Started programs are reaped in the background so
@@ -27,6 +36,8 @@ class SystemShell final : public Shell {
 public:
     bool openDocument(const std::string& target) override;
     bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+    std::optional<int> runWithProgress(const std::string& program, const std::vector<std::string>& arguments,
+                                       const std::function<void(std::string_view line)>& onLine) override;
 };
 
 // Runs `program` with `arguments` and waits: its exit status, nullopt when it
@@ -44,6 +55,9 @@ public:
     std::vector<Request> requests;
     bool openSucceeds = true;
     bool startSucceeds = true;
+    // What runWithProgress hands on and answers.
+    std::vector<std::string> progressLines;
+    std::optional<int> runStatus = 0;
 
     bool openDocument(const std::string& target) override {
         requests.push_back({"open", {target}});
@@ -52,6 +66,12 @@ public:
     bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override {
         requests.push_back({program, arguments});
         return startSucceeds;
+    }
+    std::optional<int> runWithProgress(const std::string& program, const std::vector<std::string>& arguments,
+                                       const std::function<void(std::string_view line)>& onLine) override {
+        requests.push_back({program, arguments});
+        for (const std::string& line : progressLines) onLine(line);
+        return runStatus;
     }
 };
 

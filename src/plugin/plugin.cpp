@@ -114,6 +114,15 @@ std::vector<std::filesystem::path> Plugin::profileFolders() const {
     return ProfileSearchFolders(UserProfileFolder(), profileLocations().profileFolder, services_.folders.hostFolder);
 }
 
+ProfileManagerSetup Plugin::profileManagerSetup() const {
+    ProfileManagerSetup setup;
+    setup.folders = profileFolders();
+    setup.userFolder = UserProfileFolder();
+    setup.compilerFolders = {services_.folders.programFolder, services_.folders.hostFolder};
+    setup.webUpdateAddress = ProfileServiceSettings::read(services_.store).webUpdateAddress;
+    return setup;
+}
+
 void Plugin::applyNamedProfile() {
     const std::string name = state_.profileName();
     if (name.empty()) throw std::runtime_error("no profile is named");
@@ -173,6 +182,21 @@ bool Plugin::chooseData(int32_t code) {
     }
     if (code == VZ_CHOOSE_APPLY_CLOSEST_PROFILE) {
         applyClosestProfile();
+        return true;
+    }
+    if (code == VZ_CHOOSE_PROFILE_MANAGER) {
+        // The manager's choice is applied whole; no choice changes nothing.
+        std::optional<std::string> chosen =
+            services_.windows.selectProfile(profileManagerSetup(), state_.profileName(), "VEZEZU_SOL", engine_);
+        if (!chosen) return false;
+        const DriverState::Bytes kept = state_.bytes();
+        state_.setProfileName(*chosen);
+        try {
+            applyNamedProfile();
+        } catch (...) {
+            state_.bytes() = kept;
+            throw;
+        }
         return true;
     }
     if (code == VZ_CHOOSE_DEFAULT_GMA) {

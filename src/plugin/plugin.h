@@ -60,9 +60,11 @@ public:
     void freeProfile();
     // The windows and records a host opens by number; false for a code that does
     // nothing here. Codes 26 and 27 (a profile applied whole, the closest profile
-    // applied) throw std::runtime_error with the reason when they cannot. Code 12
-    // (the black generation editor, its accepted settings stored) and code 28 (the
-    // paths dialog) throw Error when there is no display, changing nothing.
+    // applied) throw Error with the reason when they cannot; so does 24 (the
+    // profile manager) when its choice cannot be applied, the settings then
+    // unchanged; 24 is false when nothing was chosen or there is no display. Code
+    // 12 (the black generation editor, its accepted settings stored) and code 28
+    // (the paths dialog) throw Error when there is no display, changing nothing.
     bool chooseData(int32_t code);
 
     void setData(const uint8_t* block, int32_t count);
@@ -85,6 +87,10 @@ public:
     void applyClosestProfile();
     // Empty when the settings suit the selected profile, else what contradicts it.
     std::string profileCheck() const;
+    // What the profile manager works on: the profile folders, the compiler's
+    // folders, the Web Update address
+    // (also for the settings dialog's "Select Profile").
+    ProfileManagerSetup profileManagerSetup() const;
 
     // Prints a bitmap through the job calls with the gamut mapping switched on or
     // off for it; true when the job ended with an error.

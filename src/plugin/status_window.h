@@ -5,21 +5,28 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "colour/colour_engine.h"
 #include "output/print_status_model.h"
 #include "output/spool_file_sender.h"
+#include "platform/bitmap.h"
 #include "platform/clock.h"
 #include "platform/folder_settings.h"
 #include "platform/spooler.h"
 #include "platform/user_interaction.h"
 #include "plugin/job_status.h"
+#include "profiles/profile_manager.h"
+#include "profiles/profile_request.h"
 
 namespace vz {
+
+class ColourEngine;
 
 // One open status window. Destroying it closes the window (animation stopped,
 // the host's windows usable again). It paints what its model holds.
@@ -51,6 +58,22 @@ public:
     // when there is no display (a factory without these windows has none).
     virtual std::optional<bool> runBlackGenerationEditor(ColourEngine&) { return std::nullopt; }
     virtual std::optional<bool> runPathsDialog(FolderSettings&) { return std::nullopt; }
+    // The profile manager: the chosen profile's path; nullopt when none was
+    // chosen or there is no display. Without a window (headless, and factories
+    // that show only the job's windows) nothing is chosen.
+    virtual std::optional<std::string> selectProfile(const ProfileManagerSetup& /*setup*/,
+                                                     std::string_view /*profileName*/,
+                                                     std::string_view /*printerCategory*/, ColourEngine& /*engine*/) {
+        return std::nullopt;
+    }
+    // The profile request wizard: true when the person confirmed with OK (the
+    // record then holds what was entered); false, the record unchanged, when
+    // cancelled or without a display.
+    virtual bool runProfileWizard(ProfileRequestRecord& /*record*/) { return false; }
+    // The bitmap editing window, its private file in `cacheFolder`: true when
+    // the edited picture was applied (it is then in `bitmap`); false, the
+    // bitmap unchanged, when cancelled or without a display.
+    virtual bool editBitmap(Bitmap& /*bitmap*/, const std::filesystem::path& /*cacheFolder*/) { return false; }
 };
 
 // No windows at all.

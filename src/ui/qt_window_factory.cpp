@@ -1,9 +1,12 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
+#include "ui/bitmap_edit_window.h"
 #include "ui/black_generation_editor.h"
 #include "ui/paths_dialog.h"
 #include "ui/print_status_window.h"
+#include "ui/profile_manager_window.h"
+#include "ui/profile_request_wizard.h"
 #include "ui/spool_file_window.h"
 
 namespace vz {
@@ -29,6 +32,19 @@ std::optional<bool> QtWindowFactory::runBlackGenerationEditor(ColourEngine& engi
 std::optional<bool> QtWindowFactory::runPathsDialog(FolderSettings& folders) {
     if (!ui_.guiAvailable()) return std::nullopt;
     return vz::runPathsDialog(ui_.ownerWidget(), folders, ui_);
+std::optional<std::string> QtWindowFactory::selectProfile(const ProfileManagerSetup& setup,
+                                                          std::string_view profileName,
+                                                          std::string_view printerCategory, ColourEngine& engine) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    return selectProfileDialog(ui_.ownerWidget(), setup, profileName, printerCategory, engine, ui_, shell_);
+}
+
+bool QtWindowFactory::runProfileWizard(ProfileRequestRecord& record) {
+    return ui_.guiAvailable() && RunProfileWizard(record, ui_.ownerWidget());
+}
+
+bool QtWindowFactory::editBitmap(Bitmap& bitmap, const std::filesystem::path& cacheFolder) {
+    return ui_.guiAvailable() && EditBitmapImage(bitmap, cacheFolder, shell_, ui_.ownerWidget());
 }
 
 }  // namespace vz

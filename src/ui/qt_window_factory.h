@@ -16,6 +16,13 @@ public:
     std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel& model) override;
     std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                        int32_t printerIndex) override;
+    // The profile manager.
+    std::optional<std::string> selectProfile(const ProfileManagerSetup& setup, std::string_view profileName,
+                                             std::string_view printerCategory, ColourEngine& engine) override;
+    // The profile request wizard.
+    bool runProfileWizard(ProfileRequestRecord& record) override;
+    // The bitmap editing window.
+    bool editBitmap(Bitmap& bitmap, const std::filesystem::path& cacheFolder) override;
 
     // The black generation editor and the paths dialog.
     std::optional<bool> runBlackGenerationEditor(ColourEngine& engine) override;

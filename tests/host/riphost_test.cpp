@@ -121,7 +121,7 @@ TEST_F(Riphost, TheConventionsOfUnixTools) {
     std::vector<uint8_t> page = test::readFileBytes(docs / "riphost.1");
     std::vector<uint8_t> completion = test::readFileBytes(docs / "riphost.bash-completion");
     std::string man(page.begin(), page.end()), bash(completion.begin(), completion.end());
-    for (const char* command : {"info", "get", "set", "block", "print", "preview", "spool", "queues", "flush-cache"}) {
+    for (const char* command : {"info", "get", "set", "block", "print", "preview", "spool", "queues", "flush-cache", "profiles"}) {
         std::string escaped;  // roff writes a hyphen as "\-"
         for (const char* c = command; *c; ++c) escaped += *c == '-' ? std::string("\\-") : std::string(1, *c);
         EXPECT_NE(man.find(".B " + escaped), std::string::npos) << command;
