@@ -32,6 +32,8 @@ std::optional<bool> QtWindowFactory::runBlackGenerationEditor(ColourEngine& engi
 std::optional<bool> QtWindowFactory::runPathsDialog(FolderSettings& folders) {
     if (!ui_.guiAvailable()) return std::nullopt;
     return vz::runPathsDialog(ui_.ownerWidget(), folders, ui_);
+}
+
 std::optional<std::string> QtWindowFactory::selectProfile(const ProfileManagerSetup& setup,
                                                           std::string_view profileName,
                                                           std::string_view printerCategory, ColourEngine& engine) {
