@@ -19,6 +19,8 @@
 
 namespace vz {
 
+class SettingsDialogModel;
+
 // One open status window. Destroying it closes the window (animation stopped,
 // the host's windows usable again). It paints what its model holds.
 class PrintStatusWindow {
@@ -43,6 +45,9 @@ public:
     // no display (the caller then runs the transfer without a window).
     virtual std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                                int32_t printerIndex) = 0;
+    // The printer settings dialog on `model`, shown modally (on its page size
+    // with `sizePage`): true when it closed with OK; nullopt when there is no display.
+    virtual std::optional<bool> runSettingsDialog(SettingsDialogModel& model, bool sizePage) = 0;
 };
 
 // No windows at all.
@@ -52,6 +57,8 @@ public:
     std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override {
         return std::nullopt;
     }
+    // the printer settings dialog
+    std::optional<bool> runSettingsDialog(SettingsDialogModel&, bool) override { return std::nullopt; }
 };
 
 // The job status fields a refresh reads.
