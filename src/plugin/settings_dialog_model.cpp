@@ -60,6 +60,10 @@ std::string SettingsDialogModel::dataFolder() const {
     return FolderSettings(plugin_.store(), plugin_.folders()).dataFolder();
 }
 
+std::string SettingsDialogModel::ripFolder() const {
+    return FolderSettings(plugin_.store(), plugin_.folders()).ripFolder();
+}
+
 void SettingsDialogModel::take(const DialogControls& controls) {
     state().setProfileName(controls.profileName.substr(0, kProfileNameMax));
     state().setPrinterIndex(controls.printerIndex);

@@ -101,6 +101,9 @@ public:
     void setDebugPrintMode();
     void flushCache() { plugin_.flushCache(); }
 
+    // Where "Rip to file" starts looking.
+    std::string ripFolder() const;
+
     // Dither page.
     std::string dataFolder() const;
     Bitmap ditherPreview(const VzBitmap& sample, bool singleChannel) const;

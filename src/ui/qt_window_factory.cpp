@@ -2,6 +2,7 @@
 #include "ui/qt_window_factory.h"
 
 #include "ui/print_status_window.h"
+#include "ui/settings_dialog.h"
 #include "ui/spool_file_window.h"
 
 namespace vz {
@@ -17,6 +18,13 @@ std::optional<bool> QtWindowFactory::runSpoolWindow(SpoolFileSender& sender, con
     SpoolFileWindow window(sender, file, printerIndex, ui_.ownerWidget());
     window.exec();
     return window.result();
+}
+
+std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    // The dialog has no page of its own for the page size; it opens on "General".
+    SettingsDialog dialog(model, shell_, SettingsDialogTools{}, ui_.ownerWidget());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace vz

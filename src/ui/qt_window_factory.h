@@ -16,6 +16,8 @@ public:
     std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel& model) override;
     std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                        int32_t printerIndex) override;
+    // the printer settings dialog
+    std::optional<bool> runSettingsDialog(SettingsDialogModel& model, bool sizePage) override;
 
 private:
     QtInteraction& ui_;
