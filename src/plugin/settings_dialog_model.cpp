@@ -13,6 +13,7 @@
 #include "profiles/profile_file.h"
 #include "profiles/profile_pictures.h"
 #include "profiles/profile_search.h"
+#include "profiles/profile_settings.h"
 
 namespace vz {
 
@@ -130,13 +131,29 @@ std::string_view modeName(PrintMode mode) {
 void SettingsDialogModel::applyPrintMode(PrintMode mode) {
     ui().beep();
     if (mode == PrintMode::Custom) return;
-    state().applyPreset(modeName(mode));
-    try {
-        plugin_.applyClosestProfile();
-    } catch (const std::exception&) {
-        // no profile of this ink set: the name is cleared and the check says so
+    DriverState& s = state();
+    s.applyPreset(modeName(mode));
+    // The closest profile for the new settings, made for the mode chosen rather
+    // than for the mode of the profile in use; only one of the same ink set fits.
+    ProfileSearchInfo wanted =
+        WantedProfileInfo(s.profileName(), s.resolutionX(), s.resolutionY(), s.inkSet(), hostFolder());
+    wanted.outputCategory = std::string(modeName(mode));
+    std::string best;
+    int bestScore = 0;
+    for (const std::string& file : plugin_.profileFiles()) {
+        const int score = ScoreProfileMatch(wanted, ReadProfileSearchInfo(file));
+        if (score > bestScore) best = file, bestScore = score;
     }
-    state().applyPreset(modeName(mode));
+    s.setProfileName(best);
+    if (!best.empty()) {
+        try {
+            plugin_.applyNamedProfile();
+        } catch (const std::exception&) {
+            s.setProfileName("");  // a profile that cannot separate: none, which the check tells
+        }
+    }
+    // A profile made for another mode keeps the mode chosen; the check tells the mismatch.
+    s.applyPreset(modeName(mode));
 }
 
 std::optional<std::string> SettingsDialogModel::storePreset(const std::string& selected,

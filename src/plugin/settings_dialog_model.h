@@ -60,8 +60,9 @@ public:
     // The mode the profile was made for (its "Output_Catagory").
     PrintMode checkedMode() const;
     // A mode button: the mode's resolution, passes and dot style, then the
-    // closest profile for them. A profile made for another mode keeps the mode
-    // the person chose, so the profile check tells the mismatch.
+    // closest profile of the ink set for them, preferring one made for the mode
+    // (none when no profile of the ink set is there). A profile made for another
+    // mode keeps the mode the person chose, so the profile check tells the mismatch.
     void applyPrintMode(PrintMode mode);
 
     // Presets: the names, "Store Current Settings" (asks for a name, proposing
