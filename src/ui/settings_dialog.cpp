@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -397,7 +398,9 @@ QWidget* SettingsDialog::buildProfilesPage() {
     details_->setObjectName("memoDetails");
     details_->setReadOnly(true);
     details_->setTabStopDistance(60);
-    details_->setFixedHeight(150);
+    // the twelve description lines without a scroll bar
+    details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 12 + 2 * details_->frameWidth() +
+                             int(2 * details_->document()->documentMargin()) + 4);
     detailsLayout->addWidget(details_);
     layout->addWidget(detailsBox, 1, 0, 1, 2);
 
@@ -495,9 +498,9 @@ void SettingsDialog::refreshProfileChoices() {
 void SettingsDialog::refreshProfilesPage() {
     const PixelColour face = pixelColour(details_->palette().color(QPalette::Base));
     gamut_->setPixmap(QPixmap::fromImage(bitmapImage(model_.gamutPicture(face).raw())));
-    QString lines;
-    for (const std::string& line : model_.descriptionLines()) lines += QString::fromStdString(line) + '\n';
-    details_->setPlainText(lines);
+    QStringList lines;
+    for (const std::string& line : model_.descriptionLines()) lines << QString::fromStdString(line);
+    details_->setPlainText(lines.join('\n'));
     const PixelColour button = pixelColour(palette().color(QPalette::Button));
     tone_->setPixmap(QPixmap::fromImage(bitmapImage(model_.toneGraph(button).raw())));
     refreshProfileChoices();
@@ -524,6 +527,7 @@ QWidget* SettingsDialog::buildDitherPage() {
             methodLayout->addWidget(screens);
         }
     }
+    methodLayout->addStretch();
     connect(methods_, &QButtonGroup::idClicked, this, [this](int id) {
         if (updating_) return;
         model_.state().setScreenMode(id);
@@ -573,15 +577,17 @@ QWidget* SettingsDialog::buildDitherPage() {
     layout->addLayout(about, 1, 0, 1, 2);
 
     auto* noiseRow = new QHBoxLayout;
-    noiseRow->addWidget(new QLabel("Noise:", page));
+    noiseRow->addWidget(new QLabel("Noise:", page), 0, Qt::AlignTop);
     noise_ = new QSpinBox(page);
     noise_->setObjectName("spinNoise");
     noise_->setRange(0, kMaxNoise);
-    noiseRow->addWidget(noise_);
+    noise_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    noiseRow->addWidget(noise_, 0, Qt::AlignTop);
     noiseDescription_ = new QLabel(text(kNoiseDescription), page);
     noiseDescription_->setObjectName("labelNoiseDescription");
     noiseDescription_->setWordWrap(true);
     noiseRow->addWidget(noiseDescription_, 1);
+    noiseRow->addStretch();
     layout->addLayout(noiseRow, 2, 0, 1, 2);
     connect(noise_, &QSpinBox::valueChanged, this, [this](int value) {
         if (updating_) return;
@@ -610,6 +616,12 @@ QWidget* SettingsDialog::buildDitherPage() {
     angleLayout->addWidget(defaults, 1, 1);
     angleLayout->addWidget(reset, 2, 1);
     layout->addWidget(anglePanel_, 3, 0, 1, 2);
+    // The page keeps its size whichever of the method's controls show.
+    for (QWidget* w : {static_cast<QWidget*>(anglePanel_), static_cast<QWidget*>(noiseDescription_)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     connect(channels_, &QListWidget::currentRowChanged, this, [this] { refreshAngle(); });
     connect(angle_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         const int channel = channels_->currentRow();
