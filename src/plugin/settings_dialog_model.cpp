@@ -208,7 +208,7 @@ void SettingsDialogModel::openQueuePage(int32_t index, bool properties, Shell& s
 
 std::optional<int32_t> SettingsDialogModel::addQueue(Shell& shell) {
     if (ui().messageBox("You need to select a CUPS print queue.\rThis queue is used to spool printjobs through the "
-                        "CUPS print server\rIf you do not have a queue already, you can add a raw queue (one "
+                        "CUPS print server.\rIf you do not have a queue already, you can add a raw queue (one "
                         "without a printer driver of its own).\r\rMake sure to set the correct device URI, ie "
                         "usb://Vezezu/DO-540 or socket://printer:9100.\r\rAdd a CUPS print queue?",
                         "Printer Settings", MessageButtons::YesNo, MessageIcon::Information) != MessageAnswer::Yes)

@@ -115,6 +115,10 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
     layout->setSizeConstraint(QLayout::SetFixedSize);
     refreshPresets("");
     showSettings();
+    // Every page as large as the largest, so the window keeps its size from page to page.
+    QSize largest;
+    for (int i = 0; i < pages_->count(); ++i) largest = largest.expandedTo(pages_->widget(i)->sizeHint());
+    for (int i = 0; i < pages_->count(); ++i) pages_->widget(i)->setMinimumSize(largest);
 }
 
 SettingsDialog::~SettingsDialog() = default;
