@@ -273,5 +273,40 @@ TEST_F(Dialog, TheGcrGraphFollowsTheBlackGeneration) {
     EXPECT_FALSE(plugin->colourEngine().profileLoaded());
 }
 
+// A dialog that the person closes with OK after changing the halftoning.
+struct DialogThatAccepts final : WindowFactory {
+    bool sizePage = false;
+    std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel&) override { return nullptr; }
+    std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override { return std::nullopt; }
+    std::optional<bool> runSettingsDialog(SettingsDialogModel& model, bool size) override {
+        sizePage = size;
+        model.state().setScreenMode(3);
+        return model.accept({"", 0, false, ""});
+    }
+};
+
+TEST_F(Dialog, ChooseDataOpensTheDialogAndOkSavesTheBlock) {
+    // without a display: false with the reason, nothing changed
+    const std::vector<uint8_t> saved = *storedBlock();
+    const DriverState::Bytes before = plugin->state().bytes();
+    try {
+        plugin->chooseData(VZ_CHOOSE_SETTINGS);
+        ADD_FAILURE() << "the dialog opened without a display";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "no display: the printer settings dialog needs one");
+    }
+    EXPECT_EQ(plugin->state().bytes(), before);
+
+    DialogThatAccepts dialog;
+    Plugin withDialog(PluginServices{store, person, clock, spooler, dialog, folders});
+    withDialog.initialize(0);
+    person.answers = {MessageAnswer::No, MessageAnswer::Yes};  // the missing profile: stay, then go on
+    EXPECT_FALSE(withDialog.chooseData(VZ_CHOOSE_SETTINGS));
+    EXPECT_EQ(*storedBlock(), saved);
+    EXPECT_TRUE(withDialog.chooseData(VZ_CHOOSE_SETTINGS_SIZE_PAGE));
+    EXPECT_TRUE(dialog.sizePage);
+    EXPECT_EQ((*storedBlock())[VZ_DS_SCREEN_MODE], 3);
+}
+
 }  // namespace
 }  // namespace vz

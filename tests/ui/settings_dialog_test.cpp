@@ -21,6 +21,7 @@
 #include "plugin/settings_dither_page.h"
 #include "plugin/settings_test_support.h"
 #include "qt_test_support.h"
+#include "ui/qt_window_factory.h"
 
 namespace vz {
 namespace {
@@ -209,6 +210,21 @@ TEST_F(SettingsWindow, ResetDefaultCancelAndOk) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_NE(*storedBlock(), saved);
     EXPECT_EQ((*storedBlock())[VZ_DS_SCREEN_MODE], 2);
+}
+
+TEST_F(SettingsWindow, TheWindowFactoryShowsItModally) {
+    QtInteraction qt;
+    QtWindowFactory factory(qt, spooler, shell);
+    person.answers = {MessageAnswer::Yes};  // go on without a profile
+    test::onNextModal([](QWidget& modal) {
+        ASSERT_EQ(modal.objectName(), "fsettings");
+        test::child<QRadioButton>(modal, "radioMethod3")->click();
+        test::child<QPushButton>(modal, "buttonOk")->click();
+    });
+    EXPECT_EQ(factory.runSettingsDialog(*model, true), std::optional<bool>(true));
+    EXPECT_EQ((*storedBlock())[VZ_DS_SCREEN_MODE], 3);
+    test::onNextModal([](QWidget& modal) { test::child<QPushButton>(modal, "buttonCancel")->click(); });
+    EXPECT_EQ(factory.runSettingsDialog(*model, false), std::optional<bool>(false));
 }
 
 }  // namespace
