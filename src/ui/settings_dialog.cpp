@@ -1,13 +1,9 @@
 // The printer settings dialog's pages and their bindings to the model.
 #include "ui/settings_dialog.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -27,37 +22,17 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "plugin/settings_dither_page.h"
-#include "plugin/settings_gcr_page.h"
 #include "ui/help_popup.h"
 #include "ui/help_topics.h"
+#include "ui/settings_dither_tab.h"
+#include "ui/settings_gcr_tab.h"
+#include "ui/settings_page_support.h"
 
 namespace vz {
 
 namespace {
 
-constexpr int kSampleWidth = 132, kSampleHeight = 88;  // shown twice as large
-constexpr int kGcrGraphSize = 150;
 constexpr int kProfilePictureSize = 150;  // the gamut picture and the tone graph
-
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-// Sets `updating` for the life of the guard, then puts back what it was.
-class Updating {
-public:
-    explicit Updating(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Updating() { flag_ = was_; }
-
-private:
-    bool& flag_;
-    bool was_;
-};
-
-PixelColour pixelColour(const QColor& c) { return {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())}; }
-
-QPixmap scaled(const QImage& image, int factor) {
-    return QPixmap::fromImage(image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-}
 
 }  // namespace
 
@@ -72,8 +47,7 @@ QImage bitmapImage(const VzBitmap& bitmap) {
 }
 
 SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, SettingsDialogTools tools, QWidget* parent)
-    : QDialog(parent), model_(model), shell_(shell), tools_(std::move(tools)),
-      sample_(DitherSample(kSampleWidth, kSampleHeight)) {
+    : QDialog(parent), model_(model), shell_(shell), tools_(std::move(tools)) {
     setObjectName("fsettings");
     setWindowTitle("Printer Settings - Vezezu DO driver");
     pages_ = new QTabWidget(this);
@@ -81,8 +55,13 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
     pages_->addTab(buildGeneralPage(), "General");
     pages_->addTab(buildOutputPage(), "Output");
     pages_->addTab(buildProfilesPage(), "Profiles");
-    pages_->addTab(buildDitherPage(), "Dither");
-    pages_->addTab(buildGcrPage(), "GCR");
+    const MoreInfoButton info = [this](QWidget* parent, const char* topic, const char* name) {
+        return moreInfo(parent, topic, name);
+    };
+    dither_ = new SettingsDitherTab(model_, updating_, info);
+    gcr_ = new SettingsGcrTab(model_, updating_, info, tools_.editBlackGeneration);
+    pages_->addTab(dither_, "Dither");
+    pages_->addTab(gcr_, "GCR");
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -510,273 +489,6 @@ void SettingsDialog::refreshProfilesPage() {
     refreshProfileChoices();
 }
 
-// ---- Dither -------------------------------------------------------------
-
-QWidget* SettingsDialog::buildDitherPage() {
-    auto* page = new QWidget;
-    page->setObjectName("TabDither");
-    auto* layout = new QGridLayout(page);
-
-    auto* method = new QGroupBox("Halftoning Method", page);
-    auto* methodLayout = new QVBoxLayout(method);
-    methods_ = new QButtonGroup(this);
-    for (const HalftoneMethod& m : HalftoneMethods()) {
-        auto* radio = new QRadioButton(text(m.caption).trimmed(), method);
-        radio->setObjectName(QString("radioMethod%1").arg(m.number));
-        methods_->addButton(radio, m.number);
-        methodLayout->addWidget(radio);
-        if (m.number == 3) {
-            auto* screens = new QLabel("Plugin Screens (*.dmx)", method);
-            screens->setObjectName("labelPluginScreens");
-            methodLayout->addWidget(screens);
-        }
-    }
-    methodLayout->addStretch();
-    connect(methods_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (updating_) return;
-        model_.state().setScreenMode(id);
-        refreshDitherPage();
-    });
-    layout->addWidget(method, 0, 0);
-
-    auto* previewBox = new QGroupBox("Preview", page);
-    auto* previewLayout = new QGridLayout(previewBox);
-    ditherPreview_ = new QLabel(previewBox);
-    ditherPreview_->setObjectName("imageDitherPreview");
-    ditherPreview_->setFixedSize(kSampleWidth * 2, kSampleHeight * 2);
-    previewLayout->addWidget(ditherPreview_, 0, 0, 1, 2);
-    singleChannel_ = new QCheckBox("Show Single Channel Only.", previewBox);
-    singleChannel_->setObjectName("checkSingleChannel");
-    previewLayout->addWidget(singleChannel_, 1, 0, 1, 2);
-    auto* solid = new QPushButton("Solid", previewBox);
-    solid->setObjectName("buttonSolid");
-    auto* gradient = new QPushButton("Gradient", previewBox);
-    gradient->setObjectName("buttonGradient");
-    previewLayout->addWidget(solid, 2, 0);
-    previewLayout->addWidget(gradient, 2, 1);
-    layout->addWidget(previewBox, 0, 1);
-    connect(singleChannel_, &QCheckBox::toggled, this, [this] { refreshDitherPage(); });
-    connect(solid, &QPushButton::clicked, this, [this] {
-        const QColor colour = QColorDialog::getColor(Qt::gray, this, "Solid");
-        if (!colour.isValid()) return;
-        sample_ = SolidSample(kSampleWidth, kSampleHeight, pixelColour(colour));
-        refreshDitherPage();
-    });
-    connect(gradient, &QPushButton::clicked, this, [this] {
-        sample_ = GradientSample(kSampleWidth, kSampleHeight);
-        refreshDitherPage();
-    });
-
-    auto* about = new QVBoxLayout;
-    methodName_ = new QLabel(page);
-    methodName_->setObjectName("labelMethodName");
-    QFont bold = methodName_->font();
-    bold.setBold(true);
-    methodName_->setFont(bold);
-    methodDescription_ = new QLabel(page);
-    methodDescription_->setObjectName("labelMethodDescription");
-    methodDescription_->setWordWrap(true);
-    about->addWidget(methodName_);
-    about->addWidget(methodDescription_);
-    layout->addLayout(about, 1, 0, 1, 2);
-
-    auto* noiseRow = new QHBoxLayout;
-    noiseRow->addWidget(new QLabel("Noise:", page), 0, Qt::AlignTop);
-    noise_ = new QSpinBox(page);
-    noise_->setObjectName("spinNoise");
-    noise_->setRange(0, kMaxNoise);
-    noise_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    noiseRow->addWidget(noise_, 0, Qt::AlignTop);
-    noiseDescription_ = new QLabel(text(kNoiseDescription), page);
-    noiseDescription_->setObjectName("labelNoiseDescription");
-    noiseDescription_->setWordWrap(true);
-    noiseRow->addWidget(noiseDescription_, 1);
-    noiseRow->addStretch();
-    layout->addLayout(noiseRow, 2, 0, 1, 2);
-    connect(noise_, &QSpinBox::valueChanged, this, [this](int value) {
-        if (updating_) return;
-        model_.state().setNoiseLevel(value);
-        refreshDitherPage();
-    });
-
-    anglePanel_ = new QGroupBox("Screen Angles", page);
-    anglePanel_->setObjectName("panelAngles");
-    auto* angleLayout = new QGridLayout(anglePanel_);
-    channels_ = new QListWidget(anglePanel_);
-    channels_->setObjectName("listChannels");
-    for (std::string_view channel : kScreenChannels) channels_->addItem(text(channel));
-    channels_->setFixedHeight(channels_->sizeHintForRow(0) * 4 + 2 * channels_->frameWidth());
-    angle_ = new QDoubleSpinBox(anglePanel_);
-    angle_->setObjectName("spinAngle");
-    angle_->setRange(0, 90);
-    angle_->setSingleStep(0.05);
-    angle_->setDecimals(2);
-    auto* defaults = new QPushButton("Default (45,15,75,90)", anglePanel_);
-    defaults->setObjectName("buttonDefaultAngles");
-    auto* reset = new QPushButton("Reset Angles", anglePanel_);
-    reset->setObjectName("buttonResetAngles");
-    angleLayout->addWidget(channels_, 0, 0, 3, 1);
-    angleLayout->addWidget(angle_, 0, 1);
-    angleLayout->addWidget(defaults, 1, 1);
-    angleLayout->addWidget(reset, 2, 1);
-    layout->addWidget(anglePanel_, 3, 0, 1, 2);
-    // The page keeps its size whichever of the method's controls show.
-    for (QWidget* w : {static_cast<QWidget*>(anglePanel_), static_cast<QWidget*>(noiseDescription_)}) {
-        QSizePolicy policy = w->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(policy);
-    }
-    connect(channels_, &QListWidget::currentRowChanged, this, [this] { refreshAngle(); });
-    connect(angle_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        const int channel = channels_->currentRow();
-        if (updating_ || channel < 0) return;
-        std::array<double, 8> angles = model_.state().screenAngles();
-        angles[std::size_t(channel)] = value;
-        model_.state().setScreenAngles(angles);
-        refreshDitherPage();
-    });
-    connect(defaults, &QPushButton::clicked, this, [this] {
-        model_.state().setScreenAngles(kDefaultScreenAngles);
-        refreshDitherPage();
-    });
-    connect(reset, &QPushButton::clicked, this, [this] {
-        model_.state().setScreenAngles({});
-        refreshDitherPage();
-    });
-
-    auto* info = new QHBoxLayout;
-    info->addStretch();
-    info->addWidget(moreInfo(page, "Dither", "buttonInfoDither"));
-    layout->addLayout(info, 4, 0, 1, 2);
-    layout->setRowStretch(5, 1);
-    return page;
-}
-
-void SettingsDialog::refreshAngle() {
-    Updating guard(updating_);
-    const int channel = channels_->currentRow();
-    angle_->setEnabled(channel >= 0);
-    if (channel >= 0) angle_->setValue(model_.state().screenAngles()[std::size_t(channel)]);
-}
-
-void SettingsDialog::refreshDitherPage() {
-    Updating guard(updating_);
-    const int32_t mode = model_.state().screenMode();
-    if (const std::optional<HalftoneMethod> method = FindHalftoneMethod(mode)) {
-        methods_->button(mode)->setChecked(true);
-        methodName_->setText(text(method->name));
-        methodDescription_->setText(text(method->description));
-    } else if (QAbstractButton* checked = methods_->checkedButton()) {
-        methods_->setExclusive(false);
-        checked->setChecked(false);
-        methods_->setExclusive(true);
-    }
-    noiseDescription_->setVisible(mode == 0);
-    anglePanel_->setVisible(mode != 0);
-    refreshAngle();
-    noise_->setValue(model_.state().noiseLevel());
-    ditherPreview_->setPixmap(scaled(bitmapImage(model_.ditherPreview(sample_.raw(), singleChannel_->isChecked()).raw()), 2));
-}
-
-// ---- GCR ----------------------------------------------------------------
-
-QWidget* SettingsDialog::buildGcrPage() {
-    auto* page = new QWidget;
-    page->setObjectName("TabGcr");
-    auto* layout = new QGridLayout(page);
-
-    auto* presets = new QGroupBox("Gray Component Replacement", page);
-    auto* presetLayout = new QVBoxLayout(presets);
-    gcrPresets_ = new QButtonGroup(this);
-    for (std::size_t i = 0; i < GcrPresets().size(); ++i) {
-        auto* radio = new QRadioButton(text(GcrPresets()[i].caption), presets);
-        radio->setObjectName("radioGcr" + text(GcrPresets()[i].caption));
-        gcrPresets_->addButton(radio, int(i));
-        presetLayout->addWidget(radio);
-    }
-    auto* standard = new QPushButton("Default GCR", presets);
-    standard->setObjectName("buttonDefaultGcr");
-    presetLayout->addWidget(standard);
-    if (tools_.editBlackGeneration) {
-        auto* custom = new QPushButton("Custom GCR", presets);
-        custom->setObjectName("buttonCustomGcr");
-        connect(custom, &QPushButton::clicked, this, [this] {
-            tools_.editBlackGeneration(this);
-            refreshGcrPage();
-        });
-        presetLayout->addWidget(custom);
-    }
-    presetLayout->addStretch();
-    layout->addWidget(presets, 0, 0);
-    connect(gcrPresets_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (updating_) return;
-        model_.applyGcrPreset(id);
-        refreshGcrPage();
-    });
-    connect(standard, &QPushButton::clicked, this, [this] {
-        gcrPresets_->button(kStandardGcrPreset)->click();
-    });
-
-    auto* graphBox = new QGroupBox("Black Generation", page);
-    auto* graphLayout = new QVBoxLayout(graphBox);
-    gcrGraph_ = new QLabel(graphBox);
-    gcrGraph_->setObjectName("imageGcrGraph");
-    gcrGraph_->setFixedSize(kGcrGraphSize, kGcrGraphSize);
-    graphLayout->addWidget(gcrGraph_);
-    gcrId_ = new QLabel(graphBox);
-    gcrId_->setObjectName("labelGcrId");
-    gcrId_->hide();
-    graphLayout->addWidget(gcrId_);
-    layout->addWidget(graphBox, 0, 1);
-
-    auto* substitution = new QGroupBox("Ink Substitution Mode", page);
-    auto* substitutionLayout = new QGridLayout(substitution);
-    underColourRemoval_ = new QRadioButton("Under Color Removal", substitution);
-    underColourRemoval_->setObjectName("radioUnderColorRemoval");
-    blackGeneration_ = new QRadioButton("Black Generation", substitution);
-    blackGeneration_->setObjectName("radioBlackGeneration");
-    auto* note = new QLabel("Note: Different profiles require a particular setting, which will be set when the "
-                            "profile is selected.\n\nIf you alter this setting, you will get unexpected results.",
-                            substitution);
-    note->setObjectName("labelSubstitutionNote");
-    note->setWordWrap(true);
-    substitutionLayout->addWidget(underColourRemoval_, 0, 0);
-    substitutionLayout->addWidget(blackGeneration_, 1, 0);
-    substitutionLayout->addWidget(note, 0, 1, 2, 1);
-    substitutionLayout->setColumnStretch(1, 1);
-    layout->addWidget(substitution, 1, 0, 1, 2);
-    connect(underColourRemoval_, &QRadioButton::clicked, this, [this] {
-        if (updating_) return;
-        model_.setInkSubstitutionMode(0);
-        refreshGcrPage();
-    });
-    connect(blackGeneration_, &QRadioButton::clicked, this, [this] {
-        if (updating_) return;
-        model_.setInkSubstitutionMode(1);
-        refreshGcrPage();
-    });
-
-    auto* info = new QHBoxLayout;
-    info->addStretch();
-    info->addWidget(moreInfo(page, "UCR Settings", "buttonInfoGcr"));
-    layout->addLayout(info, 2, 0, 1, 2);
-    layout->setRowStretch(3, 1);
-    return page;
-}
-
-void SettingsDialog::refreshGcrPage() {
-    Updating guard(updating_);
-    const BlackGenerationSettings bg = model_.state().blackGeneration();
-    gcrId_->setText(QString::fromStdString(GcrIdText(bg)));
-    const std::optional<int> preset = RecognisedGcrPreset(bg);
-    gcrPresets_->setExclusive(false);
-    for (QAbstractButton* b : gcrPresets_->buttons()) b->setChecked(preset && gcrPresets_->id(b) == *preset);
-    gcrPresets_->setExclusive(true);
-    (bg.mode == 1 ? blackGeneration_ : underColourRemoval_)->setChecked(true);
-    gcrGraph_->setPixmap(QPixmap::fromImage(bitmapImage(model_.gcrGraph(kGcrGraphSize, kGcrGraphSize).raw())));
-    gcrGraph_->setToolTip(QString::fromStdString(GcrGraphHint(bg)));
-}
-
 // ---- the whole dialog ---------------------------------------------------
 
 void SettingsDialog::showSettings() {
@@ -792,8 +504,8 @@ void SettingsDialog::showSettings() {
     useDefaultProfile_->setChecked(model_.switches().useDefaultSeparation);
     disableGma_->setChecked(model_.switches().disableGma);
     disableLutCache_->setChecked(model_.switches().disableLutCache);
-    refreshDitherPage();
-    refreshGcrPage();
+    dither_->refresh();
+    gcr_->refresh();
     refreshProfilesPage();
     refreshProfileCheck();
 }

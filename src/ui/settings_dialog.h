@@ -9,25 +9,24 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
 #include "platform/shell.h"
 #include "plugin/settings_dialog_model.h"
 
-class QAbstractButton;
 class QAction;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
+
+namespace vz {
+class SettingsDitherTab;
+class SettingsGcrTab;
+}  // namespace vz
 
 namespace vz {
 
@@ -55,17 +54,12 @@ private:
     QWidget* buildGeneralPage();
     QWidget* buildOutputPage();
     QWidget* buildProfilesPage();
-    QWidget* buildDitherPage();
-    QWidget* buildGcrPage();
     QPushButton* moreInfo(QWidget* parent, const char* topic, const char* name);
 
     void refreshPresets(const std::string& select);
     void refreshQueues();
     void refreshProfileCheck();
     void refreshProfilesPage();
-    void refreshDitherPage();
-    void refreshAngle();
-    void refreshGcrPage();
     void refreshProfileChoices();
     void sendFile();
     void okClicked();
@@ -74,7 +68,6 @@ private:
     Shell& shell_;
     SettingsDialogTools tools_;
     bool updating_ = false;
-    Bitmap sample_;
 
     QTabWidget* pages_ = nullptr;
     // General
@@ -100,26 +93,8 @@ private:
     QAction* useDefaultProfile_ = nullptr;
     QAction* disableGma_ = nullptr;
     QAction* disableLutCache_ = nullptr;
-    // Dither
-    QButtonGroup* methods_ = nullptr;
-    QLabel* methodName_ = nullptr;
-    QLabel* methodDescription_ = nullptr;
-    QLabel* noiseDescription_ = nullptr;
-    QSpinBox* noise_ = nullptr;
-    QGroupBox* anglePanel_ = nullptr;
-    QListWidget* channels_ = nullptr;
-    QDoubleSpinBox* angle_ = nullptr;
-    QCheckBox* singleChannel_ = nullptr;
-    QLabel* ditherPreview_ = nullptr;
-    // GCR
-    QButtonGroup* gcrPresets_ = nullptr;
-    QRadioButton* underColourRemoval_ = nullptr;
-    QRadioButton* blackGeneration_ = nullptr;
-    QLabel* gcrId_ = nullptr;
-    QLabel* gcrGraph_ = nullptr;
+    SettingsDitherTab* dither_ = nullptr;
+    SettingsGcrTab* gcr_ = nullptr;
 };
-
-// A settings bitmap as a Qt picture.
-QImage bitmapImage(const VzBitmap& bitmap);
 
 }  // namespace vz
