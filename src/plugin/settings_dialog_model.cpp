@@ -1,6 +1,7 @@
 #include "plugin/settings_dialog_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -311,6 +312,14 @@ void SettingsDialogModel::applyGcrPreset(int preset) {
     BlackGenerationSettings& working = plugin_.colourEngine().blackGeneration();
     working = WithGcrPreset(state().blackGeneration(), preset);
     state().setBlackGeneration(working);
+}
+
+bool SettingsDialogModel::editBlackGeneration(const std::function<bool()>& editor) {
+    BlackGenerationSettings& working = plugin_.colourEngine().blackGeneration();
+    working = state().blackGeneration();
+    const bool accepted = editor();
+    if (accepted) state().setBlackGeneration(working);
+    return accepted;
 }
 
 void SettingsDialogModel::setInkSubstitutionMode(int32_t mode) {

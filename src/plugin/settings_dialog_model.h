@@ -112,6 +112,10 @@ public:
     // GCR page: a preset radio button or the ink substitution mode into the
     // block; the graph of the block's black generation.
     void applyGcrPreset(int preset);
+    // "Custom GCR": `editor` (the black generation editor) works on the colour
+    // engine's working record, filled from the block; what it accepts goes into
+    // the block. Its answer.
+    bool editBlackGeneration(const std::function<bool()>& editor);
     void setInkSubstitutionMode(int32_t mode);
     Bitmap gcrGraph(int32_t width, int32_t height);
 

@@ -35,7 +35,9 @@ namespace vz {
 struct SettingsDialogTools {
     std::function<bool(QWidget* parent)> editCustomPage;       // the custom page form
     std::function<bool(QWidget* parent)> editPaths;            // the paths dialog
-    std::function<bool(QWidget* parent)> editBlackGeneration;  // "Custom GCR"
+    // "Custom GCR": the black generation editor on the colour engine's working
+    // record, which the dialog fills from the block and takes back after OK.
+    std::function<bool(QWidget* parent)> editBlackGeneration;
     std::function<std::optional<std::string>(QWidget* parent)> selectProfile;  // the profile manager
 };
 

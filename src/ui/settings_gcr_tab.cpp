@@ -45,7 +45,7 @@ SettingsGcrTab::SettingsGcrTab(SettingsDialogModel& model, bool& updating, const
         auto* custom = new QPushButton("Custom GCR", presets);
         custom->setObjectName("buttonCustomGcr");
         connect(custom, &QPushButton::clicked, this, [this] {
-            editBlackGeneration_(window());
+            model_.editBlackGeneration([this] { return editBlackGeneration_(window()); });
             refresh();
         });
         presetLayout->addWidget(custom);

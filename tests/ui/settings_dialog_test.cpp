@@ -182,6 +182,28 @@ TEST_F(SettingsWindow, DitherAndGcrPages) {
     page("TabGcr", "settings_gcr");
 }
 
+TEST_F(SettingsWindow, CustomGcrEditsTheBlocksBlackGeneration) {
+    SettingsDialogTools tools;
+    double seen = -1;
+    bool accept = false;
+    tools.editBlackGeneration = [&](QWidget*) {
+        BlackGenerationSettings& working = plugin->colourEngine().blackGeneration();
+        seen = working.begin;
+        working.begin = 0.3;
+        return accept;
+    };
+    plugin->state().setBlackGeneration({0.6, 0.5, 0.8, 0.6, 1020, 1});
+    open(tools);
+    EXPECT_TRUE(child<QRadioButton>("radioGcrLight")->isChecked());
+    child<QPushButton>("buttonCustomGcr")->click();  // cancelled
+    EXPECT_DOUBLE_EQ(seen, 0.6);
+    EXPECT_DOUBLE_EQ(plugin->state().blackGeneration().begin, 0.6);
+    accept = true;
+    child<QPushButton>("buttonCustomGcr")->click();
+    EXPECT_DOUBLE_EQ(plugin->state().blackGeneration().begin, 0.3);
+    EXPECT_FALSE(child<QRadioButton>("radioGcrLight")->isChecked());
+}
+
 TEST_F(SettingsWindow, ResetDefaultCancelAndOk) {
     plugin->state().setPrinterIndex(1);
     plugin->state().setNoiseLevel(50);
