@@ -13,6 +13,7 @@
 #include "host/paths_command.h"
 #include "host/print_command.h"
 #include "host/profiles_command.h"
+#include "host/settings_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     spool->add_option("FILE", spoolFile, "print file (.prn)")->required()->check(CLI::ExistingFile);
     bool force = false;
     spool->add_flag("--force", force, "send it even when it does not start as a print stream");
+    CLI::App* settings = app.add_subcommand("settings", "open the driver's printer settings dialog; OK keeps its settings");
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
     queues->add_flag("--json", json, "as one JSON array");
     riphost::ProfilesOptions profilesOptions;
@@ -286,6 +288,7 @@ int main(int argc, char** argv) {
         if (*blackgen) return riphost::runBlackGeneration(session, quiet);
         if (*paths) return riphost::runPaths(session, quiet);
         if (*profiles) return profilesOptions.quiet = quiet, riphost::runProfiles(session, profilesOptions);
+        if (*settings) return riphost::runSettings(session, quiet);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)

@@ -135,7 +135,10 @@ void FileSettingsStore::writeValue(std::string_view key, std::string_view name, 
     }
     it->binary = binary;
     it->data.assign(data.begin(), data.end());
+    writeKey(file, values);
+}
 
+void FileSettingsStore::writeKey(const std::filesystem::path& file, const std::vector<Value>& values) {
     std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
     for (const Value& v : values) {
         out.push_back(v.binary ? 'B' : 'S');
@@ -175,6 +178,21 @@ void FileSettingsStore::writeBinary(std::string_view key, std::string_view name,
 void FileSettingsStore::writeString(std::string_view key, std::string_view name, std::string_view text) {
     writeValue(key, name, false,
                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::vector<std::string> FileSettingsStore::valueNames(std::string_view key) {
+    std::vector<std::string> names;
+    for (Value& v : readKeyOrNothing(key)) names.push_back(std::move(v.name));
+    return names;
+}
+
+bool FileSettingsStore::deleteValue(std::string_view key, std::string_view name) {
+    std::vector<Value> values = readKey(key);
+    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return sameName(v.name, name); });
+    if (it == values.end()) return false;
+    values.erase(it);
+    writeKey(keyFile(key), values);
+    return true;
 }
 
 }  // namespace vz

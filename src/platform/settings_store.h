@@ -24,6 +24,12 @@ public:
     // Throw FileError when the store cannot be written; the stored value is then unchanged.
     virtual void writeBinary(std::string_view key, std::string_view name, std::span<const uint8_t> data) = 0;
     virtual void writeString(std::string_view key, std::string_view name, std::string_view text) = 0;
+    // The names of the key's values in the order they were first written; none for
+    // an absent or unreadable key.
+    virtual std::vector<std::string> valueNames(std::string_view key) = 0;
+    // Removes the value; false when there was none. Throws FileError when the
+    // store cannot be written.
+    virtual bool deleteValue(std::string_view key, std::string_view name) = 0;
 };
 
 // $HOME when it is an absolute path, else the home folder of the user's account
@@ -44,6 +50,8 @@ public:
     std::optional<std::string> readString(std::string_view key, std::string_view name) override;
     void writeBinary(std::string_view key, std::string_view name, std::span<const uint8_t> data) override;
     void writeString(std::string_view key, std::string_view name, std::string_view text) override;
+    std::vector<std::string> valueNames(std::string_view key) override;
+    bool deleteValue(std::string_view key, std::string_view name) override;
 
     // The file that holds `key`; throws FileError for a key that is not under "\software"
     // and on an empty root.
@@ -60,6 +68,7 @@ private:
     std::vector<Value> readKey(std::string_view key) const;
     std::vector<Value> readKeyOrNothing(std::string_view key) const;
     void writeValue(std::string_view key, std::string_view name, bool binary, std::span<const uint8_t> data);
+    void writeKey(const std::filesystem::path& file, const std::vector<Value>& values);
 
     std::filesystem::path root_;
 };

@@ -14,6 +14,7 @@
 #include "plugin/colour_lookup_table.h"
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
+#include "plugin/settings_dialog_model.h"
 #include "plugin/settings_persistence.h"
 #include "platform/folder_settings.h"
 #include "profiles/ink_set_names.h"
@@ -171,11 +172,28 @@ void Plugin::applyClosestProfile() {
 }
 
 std::string Plugin::profileCheck() const {
-    ProfileCheck check = CheckProfileAgainstSettings(state_, profileLocations());
+    ProfileCheck check = checkProfile();
     return check.problem ? check.problemText : std::string();
 }
 
+ProfileCheck Plugin::checkProfile() const { return CheckProfileAgainstSettings(state_, profileLocations()); }
+
+std::vector<std::string> Plugin::profileFiles() const {
+    std::vector<std::string> files;
+    for (const std::filesystem::path& folder : profileFolders())
+        for (std::string& file : ListProfileFiles(folder)) files.push_back(std::move(file));
+    return files;
+}
+
+bool Plugin::runSettingsDialog(int32_t code) {
+    SettingsDialogModel model(*this);
+    std::optional<bool> accepted = services_.windows.runSettingsDialog(model, code == VZ_CHOOSE_SETTINGS_SIZE_PAGE);
+    if (!accepted) throw Error(ErrorKind::Unusable, "no display: the printer settings dialog needs one");
+    return *accepted;
+}
+
 bool Plugin::chooseData(int32_t code) {
+    if (code == VZ_CHOOSE_SETTINGS || code == VZ_CHOOSE_SETTINGS_SIZE_PAGE) return runSettingsDialog(code);
     if (code == VZ_CHOOSE_APPLY_PROFILE) {
         applyNamedProfile();
         return true;
@@ -187,7 +205,7 @@ bool Plugin::chooseData(int32_t code) {
     if (code == VZ_CHOOSE_PROFILE_MANAGER) {
         // The manager's choice is applied whole; no choice changes nothing.
         std::optional<std::string> chosen =
-            services_.windows.selectProfile(profileManagerSetup(), state_.profileName(), "VEZEZU_SOL", engine_);
+            services_.windows.selectProfile(profileManagerSetup(), state_.profileName(), kProfilePrinterCategory, engine_);
         if (!chosen) return false;
         const DriverState::Bytes kept = state_.bytes();
         state_.setProfileName(*chosen);

@@ -22,6 +22,7 @@
 #include "plugin/print_job.h"
 #include "plugin/status_window.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_settings.h"
 
 namespace vz {
 
@@ -46,6 +47,10 @@ public:
     PrintJob& job() { return job_; }
     JobSwitches& switches() { return switches_; }
     const Folders& folders() const { return services_.folders; }
+    SettingsStore& store() { return services_.store; }
+    UserInteraction& ui() { return services_.ui; }
+    Spooler& spooler() { return services_.spooler; }
+    WindowFactory& windows() { return services_.windows; }
 
     void queryPrinter(uint8_t* record) const;
     // Notes where the profile-load routine lives in the log settings file, loads
@@ -91,6 +96,14 @@ public:
     // folders, the Web Update address
     // (also for the settings dialog's "Select Profile").
     ProfileManagerSetup profileManagerSetup() const;
+    // The selected profile against the settings, with every text the settings
+    // dialog shows.
+    ProfileCheck checkProfile() const;
+    // The profile files of the profile folders, in search order.
+    std::vector<std::string> profileFiles() const;
+    // The settings dialog (code 1, or 22 for its page size): true when it closed
+    // with OK, which saved the block. Throws when there is no display to show it.
+    bool runSettingsDialog(int32_t code);
 
     // Prints a bitmap through the job calls with the gamut mapping switched on or
     // off for it; true when the job ended with an error.

@@ -17,7 +17,7 @@ void fillPrinterDescription(uint8_t* record, const DriverState& state) {
     writeShortString(record + kName, 256, "Vezezu DO Driver");
     writeShortString(record + kDescription, 256, "Vezezu DO Solvent Series Driver");
     writeShortString(record + kSignature, 16, kDriverSignature);
-    writeShortString(record + kFamily, 16, "VEZEZU_SOL");
+    writeShortString(record + kFamily, 16, kProfilePrinterCategory);
     writeI16(record + kMagic5, 5);
     writeI16(record + kMagic215, 215);
     double width = state.narrowCarriage() ? 1066.0 : 1320.0;

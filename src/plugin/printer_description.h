@@ -9,6 +9,8 @@
 namespace vz {
 
 inline constexpr int kPrinterDescriptionSize = 580;
+// The profile family of these printers: the printer category of their profiles.
+inline constexpr const char* kProfilePrinterCategory = "VEZEZU_SOL";
 
 // Fills `record` (at least 580 bytes) from the settings block; changes nothing else.
 void fillPrinterDescription(uint8_t* record, const DriverState& state);

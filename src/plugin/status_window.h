@@ -27,6 +27,7 @@
 namespace vz {
 
 class ColourEngine;
+class SettingsDialogModel;
 
 // One open status window. Destroying it closes the window (animation stopped,
 // the host's windows usable again). It paints what its model holds.
@@ -74,6 +75,11 @@ public:
     // the edited picture was applied (it is then in `bitmap`); false, the
     // bitmap unchanged, when cancelled or without a display.
     virtual bool editBitmap(Bitmap& /*bitmap*/, const std::filesystem::path& /*cacheFolder*/) { return false; }
+    // The printer settings dialog on `model`, shown modally (on its page size
+    // with `sizePage`): true when it closed with OK; nullopt when there is no display.
+    virtual std::optional<bool> runSettingsDialog(SettingsDialogModel& /*model*/, bool /*sizePage*/) {
+        return std::nullopt;
+    }
 };
 
 // No windows at all.
@@ -87,6 +93,8 @@ public:
     // The black generation editor and the paths dialog.
     std::optional<bool> runBlackGenerationEditor(ColourEngine&) override { return std::nullopt; }
     std::optional<bool> runPathsDialog(FolderSettings&) override { return std::nullopt; }
+    // the printer settings dialog
+    std::optional<bool> runSettingsDialog(SettingsDialogModel&, bool) override { return std::nullopt; }
 };
 
 // The job status fields a refresh reads.

@@ -1,12 +1,15 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
+#include "plugin/printer_description.h"
 #include "ui/bitmap_edit_window.h"
 #include "ui/black_generation_editor.h"
+#include "ui/custom_page_form.h"
 #include "ui/paths_dialog.h"
 #include "ui/print_status_window.h"
 #include "ui/profile_manager_window.h"
 #include "ui/profile_request_wizard.h"
+#include "ui/settings_dialog.h"
 #include "ui/spool_file_window.h"
 
 namespace vz {
@@ -47,6 +50,26 @@ bool QtWindowFactory::runProfileWizard(ProfileRequestRecord& record) {
 
 bool QtWindowFactory::editBitmap(Bitmap& bitmap, const std::filesystem::path& cacheFolder) {
     return ui_.guiAvailable() && EditBitmapImage(bitmap, cacheFolder, shell_, ui_.ownerWidget());
+}
+
+std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    // The dialog has no page of its own for the page size; it opens on "General".
+    SettingsDialogTools tools;
+    tools.editCustomPage = [&model](QWidget* parent) { return runCustomPageForm(parent, model.state()); };
+    tools.editPaths = [this, &model](QWidget* parent) {
+        FolderSettings folders = model.folderSettings();
+        return vz::runPathsDialog(parent, folders, ui_);
+    };
+    tools.editBlackGeneration = [&model](QWidget* parent) {
+        return vz::runBlackGenerationEditor(parent, model.colourEngine());
+    };
+    tools.selectProfile = [this, &model](QWidget* parent) {
+        return selectProfileDialog(parent, model.profileManagerSetup(), model.state().profileName(),
+                                   kProfilePrinterCategory, model.colourEngine(), ui_, shell_);
+    };
+    SettingsDialog dialog(model, shell_, tools, ui_.ownerWidget());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace vz

@@ -27,6 +27,8 @@ public:
     // The black generation editor and the paths dialog.
     std::optional<bool> runBlackGenerationEditor(ColourEngine& engine) override;
     std::optional<bool> runPathsDialog(FolderSettings& folders) override;
+    // the printer settings dialog
+    std::optional<bool> runSettingsDialog(SettingsDialogModel& model, bool sizePage) override;
 
 private:
     QtInteraction& ui_;

@@ -336,6 +336,7 @@ struct CountingWindows final : WindowFactory {
         return std::make_unique<Window>(*this);
     }
     std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override { return std::nullopt; }
+    std::optional<bool> runSettingsDialog(SettingsDialogModel&, bool) override { return std::nullopt; }
 };
 
 TEST(PrintJobWindow, TheStatusWindowFollowsTheJobAndItsAbortStopsIt) {

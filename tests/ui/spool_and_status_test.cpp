@@ -43,6 +43,7 @@ public:
     std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override {
         return std::nullopt;
     }
+    std::optional<bool> runSettingsDialog(SettingsDialogModel&, bool) override { return std::nullopt; }
 };
 
 PrintStatusJob smallJob() {

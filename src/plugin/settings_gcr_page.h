@@ -1,0 +1,51 @@
+// What the settings dialog's "GCR" page shows: the four black generation presets
+// it offers and which one the settings hold, the record's checksum, the graph of
+// the black generation drawn by the colour engine, and the graph's hint.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "colour/black_generation_settings.h"
+#include "colour/colour_engine.h"
+#include "platform/bitmap.h"
+#include "plugin/driver_state.h"
+
+namespace vz {
+
+struct GcrPreset {
+    std::string_view caption;  // the radio button
+    double begin, smoothing, transitionEnd, effect;
+    int32_t mode = 1;
+};
+
+// "None", "Standard", "Light", "Total".
+const std::array<GcrPreset, 4>& GcrPresets();
+inline constexpr int kStandardGcrPreset = 1;  // what "Default GCR" chooses
+
+// The preset the record equals exactly in Begin, Smoothing, TransitionEnd, Effect
+// and Mode (the ink limit is not compared); nullopt for any other record.
+std::optional<int> RecognisedGcrPreset(const BlackGenerationSettings& settings);
+// `working` with the preset's values; its ink limit stays.
+BlackGenerationSettings WithGcrPreset(const BlackGenerationSettings& working, int preset);
+
+// h = b + h * 131 over the record's 40 bytes, wrapping at 32 bits, as a signed number.
+int32_t GcrChecksum(const BlackGenerationSettings& settings);
+// "GCR ID: " and the checksum.
+std::string GcrIdText(const BlackGenerationSettings& settings);
+// "Data: 0.40 , 0.50 , 0.70 ,1.00 Limit: 1020 Mode: 1"
+std::string GcrGraphHint(const BlackGenerationSettings& settings);
+
+// The black generation graph, width x height: on silver in a black frame, a grid
+// of tenths, the curve of how much of the black channel becomes C, M and Y in
+// grey, dotted lines at Begin and TransitionEnd, and what a black channel becomes
+// in yellow, magenta, cyan and (2 pixels wide) black ink. Drawn with the
+// settings' black generation and the profile's black blend tables: the engine
+// loads the settings' profile for it and frees it after, keeping the settings'
+// record as its working black generation.
+Bitmap GcrGraph(ColourEngine& engine, const DriverState& state, int32_t width, int32_t height);
+
+}  // namespace vz
