@@ -19,6 +19,8 @@
 
 namespace vz {
 
+struct GmaPreviewSession;
+
 // One open status window. Destroying it closes the window (animation stopped,
 // the host's windows usable again). It paints what its model holds.
 class PrintStatusWindow {
@@ -43,6 +45,10 @@ public:
     // no display (the caller then runs the transfer without a window).
     virtual std::optional<bool> runSpoolWindow(SpoolFileSender& sender, const std::string& file,
                                                int32_t printerIndex) = 0;
+
+    // The soft-proof window of the gamut-mapping tools, modal: true when closed
+    // with Accept; nullopt when there is no display.
+    virtual std::optional<bool> runGmaPreview(GmaPreviewSession&) { return std::nullopt; }
 };
 
 // No windows at all.
@@ -52,6 +58,9 @@ public:
     std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override {
         return std::nullopt;
     }
+
+    // The soft-proof window: none.
+    std::optional<bool> runGmaPreview(GmaPreviewSession&) override { return std::nullopt; }
 };
 
 // The job status fields a refresh reads.
