@@ -78,19 +78,17 @@ std::optional<double> curveAt(std::span<const uint8_t> t, double x) {
     return std::nullopt;
 }
 
-// The power law nearest the curve over the mid tones (least squares of
-// ln y against ln x).
+// The gamma the window's own gamma test would find: the power law that gives
+// half the light at the same drive as the curve does.
 std::optional<double> fittedGamma(std::span<const uint8_t> t) {
-    double sxx = 0, sxy = 0;
-    for (int k = 1; k <= 19; ++k) {
-        const double x = k / 20.0;
-        std::optional<double> y = curveAt(t, x);
+    double lo = 0, hi = 1;
+    for (int n = 0; n < 40; ++n) {
+        const double mid = (lo + hi) / 2;
+        std::optional<double> y = curveAt(t, mid);
         if (!y) return std::nullopt;
-        if (*y <= 0) continue;
-        sxx += std::log(x) * std::log(x);
-        sxy += std::log(x) * std::log(*y);
+        (*y < 0.5 ? lo : hi) = mid;
     }
-    const double gamma = sxy / sxx;
+    const double gamma = std::log(0.5) / std::log((lo + hi) / 2);
     if (!std::isfinite(gamma) || gamma <= 0) return std::nullopt;
     return gamma;
 }

@@ -35,6 +35,14 @@ int32_t clampPaletteLevel(double level) {
 }
 
 bool applyMonitorRecord(ColourEngine& engine, const MonitorRecord& r) {
+    // The engine would take a set of primaries that spans no colours, or a
+    // monitor without light, and then show every colour black.
+    const double det = r.red.x * (r.green.y * r.blue.z - r.blue.y * r.green.z) -
+                       r.green.x * (r.red.y * r.blue.z - r.blue.y * r.red.z) +
+                       r.blue.x * (r.red.y * r.green.z - r.green.y * r.red.z);
+    const bool light = r.white.y > 0 && r.flare.y > 0 && r.fieldBrightness > 0;
+    const bool gammas = r.redGamma > 0 && r.greenGamma > 0 && r.blueGamma > 0;
+    if (!(std::fabs(det) > 1e-9) || !light || !gammas) return false;
     try {
         engine.models().SetMonitorModel(r.red, r.green, r.blue, {r.redGamma, r.greenGamma, r.blueGamma}, r.white,
                                         r.flare, r.fieldBrightness, r.flareRatio);
