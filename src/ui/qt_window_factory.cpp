@@ -19,4 +19,10 @@ std::optional<bool> QtWindowFactory::runSpoolWindow(SpoolFileSender& sender, con
     return window.result();
 }
 
+std::optional<bool> QtWindowFactory::runGmaPreview(GmaPreviewSession& session) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    GmaPreviewWindow window(session, gmaPreviewHooks, shell_, {&colordProfile_, &x11Profile_}, ui_.ownerWidget());
+    return window.exec() == QDialog::Accepted;
+}
+
 }  // namespace vz
