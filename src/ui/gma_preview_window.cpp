@@ -615,6 +615,7 @@ void GmaPreviewWindow::makeDefault() {
                                MessageButtons::Ok, MessageIcon::Error);
     }
     fillPresets();
+    presetList_->setItemText(0, QString::fromStdString(engine_.workingGma().desc));
 }
 
 void GmaPreviewWindow::advanced() {
