@@ -8,8 +8,10 @@
 #include <map>
 
 #include "host/data_type_names.h"
+#include "host/gma_data_command.h"
 #include "host/host_session.h"
 #include "host/print_command.h"
+#include "host/softproof_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -219,6 +221,10 @@ int main(int argc, char** argv) {
     spool->add_flag("--force", force, "send it even when it does not start as a print stream");
     CLI::App* queues = app.add_subcommand("queues", "list the print queues in the system's order");
     queues->add_flag("--json", json, "as one JSON array");
+    riphost::SoftProofOptions softProof;
+    CLI::App* softProofCommand = riphost::addSoftProofCommand(app, softProof);
+    riphost::GmaDataOptions gmaData;
+    CLI::App* gmaDataCommand = riphost::addGmaDataCommand(app, gmaData);
 
     try {
         app.parse(argc, argv);
@@ -272,6 +278,9 @@ int main(int argc, char** argv) {
         if (!session.storedBlockProblem().empty())
             std::fprintf(stderr, "riphost: warning: %s\n", session.storedBlockProblem().c_str());
         if (*printCommand) return riphost::runPrint(session, print);
+        softProof.quiet = quiet;
+        if (*softProofCommand) return riphost::runSoftProof(session, softProof);
+        if (*gmaDataCommand) return riphost::runGmaData(session, gmaData);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)
