@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "colour/gamut_chart.h"
+#include "colour/profile_paths.h"
 #include "gma/soft_proof_picture.h"
 #include "plugin/plugin.h"
 #include "vezezu_do/vezezu_do.h"
@@ -77,6 +78,12 @@ Bitmap GmaTools::gmaData(int32_t type, int32_t width, int32_t height) {
     }
     if (type == 2) {
         if (engine.softProof().empty()) return Bitmap();
+        // The proof shows the settings' profile: mapped against another printer
+        // (or against none, before any profile was loaded) it would show a
+        // print that never comes out.
+        const std::string wanted = ResolveProfilePath(plugin_.state().profileName(), plugin_.folders().hostFolder);
+        if (!engine.profileLoaded() || engine.profilePath() != wanted.substr(0, 255))
+            engine.LoadProfile(plugin_.state().profileName(), false, 0.0);
         engine.SetWorkingGma(plugin_.state().gma());
         return engine.softProof().renderDisplay(width, height);
     }

@@ -1,9 +1,12 @@
 // The gamut-mapping tools as the host reaches them: the picture for the soft
 // proof, the soft-proof window (code 11) with Accept and Cancel, the two bitmaps
 // of Get_GMA_Data, and the host action callback.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "gma/soft_proof_picture.h"
+#include "platform/ini_file.h"
 #include "platform/bitmap.h"
 #include "plugin/plugin_fixture.h"
 #include "vezezu_do/vezezu_do.h"
@@ -164,6 +167,44 @@ TEST_F(GmaToolsTest, TheMonitorFileSetsThePaletteLevelForTheNextPicture) {
     tools.useMonitorFile(tools.monitorFile().path());
     EXPECT_EQ(tools.monitor().paletteLevel, 300);
     EXPECT_EQ(tools.paletteLevel(), 500);
+}
+
+}  // namespace
+}  // namespace vz
+
+namespace vz {
+namespace {
+
+// The proof of the test picture with the sample profile: each patch shows
+// exactly the engine's own conversion of its colour (the profile's mapping,
+// then the print's colour on the monitor).
+TEST_F(GmaToolsTest, TheProofIsTheEnginesOwnConversionOfEachPatch) {
+    const char* build = std::getenv("VZ_BUILD_DIR");
+    const std::filesystem::path profile =
+        std::filesystem::path(build ? build : "build") / "bin" / "Profiles" / "VEZEZU_SOL_CMYK_NORMAL.icc";
+    if (!std::filesystem::exists(profile)) GTEST_SKIP() << "the sample profiles are not built";
+    plugin.state().setProfileName(profile.string());
+    GmaRecord gma = plugin.state().gma();
+    plugin.colourEngine().mapper().ReadGmaSection(gma, "GAM_0", IniFile(profile));
+    plugin.state().setGma(gma);
+    Bitmap picture = softProofTestPicture();
+    tools.setPreview(picture.raw());
+    Bitmap proof = tools.gmaData(2, 0, 0);
+    ASSERT_EQ(proof.width(), 80);
+    ColourEngine& engine = plugin.colourEngine();
+    EXPECT_EQ(engine.profilePath(), profile.string());  // the proof loads the settings' profile
+    for (int i = 0; i < 4; ++i)
+        for (int row = 0; row < 16; ++row) {
+            const PixelColour c = pixelAt(picture.raw(), 20 * i + 10, 20 * row + 10);
+            Jab jab = engine.models().RgbToJab(c.red, c.green, c.blue);
+            engine.models().CorrectBlackChroma(jab);
+            engine.mapper().MapColour(jab.j, jab.ac, jab.bc);
+            const Rgb expected = engine.models().JabToProofRgb(jab);
+            auto clip = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+            EXPECT_EQ(pixelAt(proof.raw(), 20 * i + 10, 20 * row + 10),
+                      (PixelColour{clip(expected.r), clip(expected.g), clip(expected.b), 0}))
+                << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+        }
 }
 
 }  // namespace
