@@ -379,6 +379,7 @@ bool MonitorSetupDialog::useDisplayProfile() {
             current_ = *m;
             fillFields();
             engineChanged_();
+            status_->showMessage(QString::fromStdString("The display's profile from " + source->name() + ": " + m->desc));
             return true;
         }
     }

@@ -116,7 +116,10 @@ TEST_F(RiphostSoftProof, TheProofShowsWhatThePrintMeasuresOnBothPrinters) {
         double sum = 0, worst = 0;
         for (int p = 0; p < n; ++p) {
             std::string amounts;
-            for (int k = 0; k < 4; ++k) amounts += (k ? "," : "") + std::to_string(std::lround(inks.at(p, k) * 255));
+            for (int k = 0; k < 4; ++k) {
+                if (k > 0) amounts += ',';
+                amounts += std::to_string(std::lround(inks.at(p, k) * 255));
+            }
             test::CommandResult m = test::runCommand(bin / "vz-virtual-printer",
                                                      {"--ink-set", "CMYK", "--printer", c.printer, "--lab", amounts}, env, dir);
             ASSERT_EQ(m.exitCode, 0) << m.err;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <iterator>
 
 #include "gma/soft_proof_picture.h"
 #include "platform/ini_file.h"
@@ -257,6 +258,22 @@ TEST_F(PreviewWindowTest, TheDisplayProfileReplacesThePrimaries) {
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages.back().find("No display profile"), std::string::npos);
     EXPECT_EQ(monitor, MonitorRecord());
+
+    // A source with a profile: its primaries, gammas and name; the engine takes them.
+    std::ifstream icc("/usr/share/color/argyll/ref/sRGB.icm", std::ios::binary);
+    if (!icc) GTEST_SKIP() << "no ICC display profile on this machine (ArgyllCMS's sRGB.icm)";
+    FixedProfile display;
+    display.bytes = std::vector<uint8_t>((std::istreambuf_iterator<char>(icc)), std::istreambuf_iterator<char>());
+    int changes = 0;
+    MonitorSetupDialog withProfile(monitor, monitorFile, ui, shell, [&] { ++changes; }, {&none, &display}, nullptr);
+    withProfile.show();
+    ASSERT_TRUE(withProfile.useDisplayProfile());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(monitor.desc, "sRGB IEC61966-2.1 (E");
+    EXPECT_NEAR(monitor.red.x, 0.4124, 0.001);
+    EXPECT_NEAR(monitor.redGamma, 2.25, 0.01);
+    EXPECT_EQ(test::child<QLineEdit>(withProfile, "RG")->text().toStdString(), monitorFieldText(monitor.redGamma));
+    test::saveScreen(withProfile, "monitor_setup_display_profile");
 }
 
 }  // namespace
