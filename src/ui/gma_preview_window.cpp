@@ -358,6 +358,10 @@ GmaPreviewWindow::GmaPreviewWindow(GmaPreviewSession& session, GmaPreviewHooks h
         statusPanels_[i]->setObjectName(QString("statusPanel%1").arg(i));
         status_->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
     }
+    // The colour's line may be longer than the narrow window: it is cut, not
+    // allowed to widen the window.
+    statusPanels_[2]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels_[2]->setMinimumWidth(40);
 
     auto* leftColumn = new QVBoxLayout;
     leftColumn->addWidget(description_);
@@ -463,6 +467,7 @@ void GmaPreviewWindow::selectColour(PaletteColour colour) {
     darknessLabel_->setText(QString::fromStdString(hundredthsLabel(selection_.darknessPosition / 100.0)));
     loading_ = false;
     statusPanels_[2]->setText(QString::fromStdString(selection_.status));
+    statusPanels_[2]->setToolTip(statusPanels_[2]->text());
     repaintAll();
 }
 
