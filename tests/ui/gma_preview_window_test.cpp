@@ -15,7 +15,11 @@
 #include "platform/ini_file.h"
 #include "support/temp_folder.h"
 #include "ui/gma_preview_window.h"
+#include "platform/recording_spooler.h"
+#include "platform/settings_store.h"
+#include "plugin/plugin.h"
 #include "ui/monitor_setup_dialog.h"
+#include "ui/qt_window_factory.h"
 #include "ui/qt_test_support.h"
 
 namespace vz {
@@ -274,6 +278,32 @@ TEST_F(PreviewWindowTest, TheDisplayProfileReplacesThePrimaries) {
     EXPECT_NEAR(monitor.redGamma, 2.25, 0.01);
     EXPECT_EQ(test::child<QLineEdit>(withProfile, "RG")->text().toStdString(), monitorFieldText(monitor.redGamma));
     test::saveScreen(withProfile, "monitor_setup_display_profile");
+}
+
+// Choose_Plugin_Data 11 with the Qt windows: the soft-proof window opens on the
+// settings' record, and only Accept puts what it changed into the settings.
+TEST_F(PreviewWindowTest, TheQtFactoryShowsTheWindowForCode11) {
+    QtInteraction qt;
+    RecordingSpooler spooler;
+    FileSettingsStore store(dir / "config");
+    SteadyClock clock;
+    QtWindowFactory windows(qt, spooler, shell);
+    Plugin plugin({store, qt, clock, spooler, windows, Folders{dir / "host", dir / "cache", dir / "tmp"}});
+    plugin.gmaTools().useMonitorFile(dir / "Monitors.ini");
+    plugin.initialize(0);
+    plugin.state().setProfileName(profile.string());
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "Accept" : "Cancel");
+        const DriverState::Bytes before = plugin.state().bytes();
+        test::onNextModal([accept](QWidget& w) {
+            EXPECT_EQ(w.windowTitle().toStdString(), "Soft Proof Virtual Printout Window V1.0");
+            test::child<QSlider>(w, "sliderSaturation")->setValue(70);
+            test::child<QPushButton>(w, accept ? "buttonAccept" : "buttonCancel")->click();
+        });
+        EXPECT_EQ(plugin.chooseData(11), accept);
+        if (accept) EXPECT_EQ(plugin.state().gma().global[3], 0.7);
+        else EXPECT_TRUE(plugin.state().bytes() == before);
+    }
 }
 
 }  // namespace
