@@ -12,7 +12,7 @@ packages=(
     libpng-dev libtiff-dev libjpeg-dev
     libcli11-dev liblcms2-dev
     libpugixml-dev
-    qt6-base-dev
+    qt6-base-dev libxcb1-dev
     argyll
     clang libclang-rt-14-dev
     python3

@@ -142,7 +142,23 @@ static inline void vz_bitmap_free(VzBitmap* bitmap) {
     free(bitmap);
 }
 
-/* Signatures of the exports, in the order of the export table. */
+/* The names a host resolves, in the order of the export table, and this
+ * driver's addition VzLastError. */
+#define VZ_EXPORT_NAMES                                                                           \
+    "Query_Printer", "Initialize_Plugin", "Finalize_Plugin", "Plugin_Load_Profile",               \
+        "Plugin_Free_Profile", "Set_Plugin_Preview", "Set_Plugin_Data", "Get_Plugin_Data",        \
+        "Choose_Plugin_Data", "Set_Plugin_Datatype", "Get_Plugin_Datatype", "Get_GMA_Data",       \
+        "Get_GMA_Desc", "Get_Plugin_Settings", "Plugin_Rip_BMP", "Prepare_PrintJob",              \
+        "Finalize_PrintJob", "Insert_SpotColor", "Force_InkColor", "Plugin_SpoolPrintJob",        \
+        "Plugin_OpenPrinter", "Plugin_StartDoc", "Plugin_StartPage", "Plugin_EndPage",            \
+        "Plugin_StartCut", "Plugin_EndCut", "Plugin_EndDoc", "Plugin_ClosePrinter",               \
+        "Plugin_PrintRow", "Plugin_PrintVector", "Plugin_Status", "Plugin_CustomEvent", "VzLastError"
+
+/* Signatures of the exports, in the order of the export table. Set_Plugin_Preview
+ * takes the job's picture for the soft proof (the plug-in keeps no reference to
+ * it); Get_GMA_Data gives a new bitmap (type 1 the gamut comparison chart, 2 the
+ * soft proof; width or height 0 the stored size) that the host frees with
+ * vz_bitmap_free, or NULL. */
 typedef void (*VzQueryPrinterFn)(void* record);
 typedef void (*VzInitializePluginFn)(void);
 typedef void (*VzFinalizePluginFn)(void);

@@ -172,4 +172,25 @@ Rgb ColourModels::JabToMonitorRgb(const Jab& jab) {
     return XyzToRgb(monitorSpace_, JabToXyz(monitorModel_, shown), OutOfGamut);
 }
 
+Rgb ColourModels::JabToProofRgb(const Jab& jab) {
+    // The device table holds each colour as measured under D50 (see the
+    // profile's white point), so its L*a*b* here is the print's own.
+    const Xyz measured = vz::LabToXyz(JabToLab(jab), kD50);
+    const Xyz& to = monitorSpace_.modelWhite;
+    // Bradford cone responses of the two whites.
+    static constexpr double m[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+    static constexpr double inv[3][3] = {{0.9869929, -0.1470543, 0.1599627},
+                                         {0.4323053, 0.5183603, 0.0492912},
+                                         {-0.0085287, 0.0400428, 0.9684867}};
+    auto cone = [](const double (&a)[3][3], const Xyz& v) {
+        return std::array<double, 3>{a[0][0] * v.x + a[0][1] * v.y + a[0][2] * v.z,
+                                     a[1][0] * v.x + a[1][1] * v.y + a[1][2] * v.z,
+                                     a[2][0] * v.x + a[2][1] * v.y + a[2][2] * v.z};
+    };
+    const std::array<double, 3> src = cone(m, kD50), dst = cone(m, {to.x / to.y, 1.0, to.z / to.y}), c = cone(m, measured);
+    const Xyz scaled{c[0] * dst[0] / src[0], c[1] * dst[1] / src[1], c[2] * dst[2] / src[2]};
+    const std::array<double, 3> adapted = cone(inv, scaled);
+    return XyzToRgb(monitorSpace_, {adapted[0], adapted[1], adapted[2]}, OutOfGamut);
+}
+
 }  // namespace vz

@@ -63,6 +63,11 @@ public:
     void SimulateBlackPoint(LutCoords& c) const;
     Xyz SimulatedLutCoordsToXyz(const LutCoords& c) const;
     Rgb JabToMonitorRgb(const Jab& jab);
+    // The colour the device table prints for `jab` as the monitor shows it
+    // colorimetrically: its measured XYZ (D50, the media's own white included)
+    // adapted to the monitor's white (Bradford), through the monitor's primaries
+    // and gammas. The soft proof shows the print with this.
+    Rgb JabToProofRgb(const Jab& jab);
 
     // Set by the XYZ-to-RGB step, never cleared by it; callers clear it before a
     // conversion and test it afterwards.

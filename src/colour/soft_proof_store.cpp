@@ -71,7 +71,7 @@ void SoftProofStore::remap(bool useMapping, ColourModels& models, GamutMapper& m
     for (SoftProofEntry& e : entries_) {
         e.mapped = e.source;
         if (mapping) mapper.MapColour(e.mapped.j, e.mapped.ac, e.mapped.bc);
-        Rgb shown = models.JabToMonitorRgb(e.mapped);
+        Rgb shown = models.JabToProofRgb(e.mapped);
         e.display = {uint8_t(std::clamp(shown.r, 0, 255)), uint8_t(std::clamp(shown.g, 0, 255)),
                      uint8_t(std::clamp(shown.b, 0, 255))};
     }

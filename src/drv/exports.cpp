@@ -111,6 +111,17 @@ VZ_EXPORT void Plugin_Free_Profile(void) {
     guarded([&] { plugin().freeProfile(); });
 }
 
+VZ_EXPORT void Set_Plugin_Preview(const VzBitmap* bitmap) {
+    if (bitmap == nullptr) return;
+    guarded([&] { plugin().gmaTools().setPreview(*bitmap); });
+}
+
+VZ_EXPORT intptr_t Get_GMA_Data(int32_t type, int32_t, int32_t width, int32_t height) {
+    return recorded(
+        intptr_t(0), [&] { return reinterpret_cast<intptr_t>(plugin().gmaTools().gmaData(type, width, height).release()); },
+        [](intptr_t r) { return r == 0; }, [] { return std::string(); });
+}
+
 VZ_EXPORT int32_t Choose_Plugin_Data(int32_t code) {
     return recorded(
         int32_t(0), [&] { return int32_t(plugin().chooseData(code)); }, [](int32_t r) { return r == 0; },
@@ -259,11 +270,13 @@ static_assert(std::is_same_v<decltype(&Initialize_Plugin), VzInitializePluginFn>
 static_assert(std::is_same_v<decltype(&Finalize_Plugin), VzFinalizePluginFn>);
 static_assert(std::is_same_v<decltype(&Plugin_Load_Profile), VzPluginLoadProfileFn>);
 static_assert(std::is_same_v<decltype(&Plugin_Free_Profile), VzPluginFreeProfileFn>);
+static_assert(std::is_same_v<decltype(&Set_Plugin_Preview), VzSetPluginPreviewFn>);
 static_assert(std::is_same_v<decltype(&Choose_Plugin_Data), VzChoosePluginDataFn>);
 static_assert(std::is_same_v<decltype(&Set_Plugin_Data), VzSetPluginDataFn>);
 static_assert(std::is_same_v<decltype(&Get_Plugin_Data), VzGetPluginDataFn>);
 static_assert(std::is_same_v<decltype(&Set_Plugin_Datatype), VzSetPluginDatatypeFn>);
 static_assert(std::is_same_v<decltype(&Get_Plugin_Datatype), VzGetPluginDatatypeFn>);
+static_assert(std::is_same_v<decltype(&Get_GMA_Data), VzGetGmaDataFn>);
 static_assert(std::is_same_v<decltype(&Get_GMA_Desc), VzGetGmaDescFn>);
 static_assert(std::is_same_v<decltype(&Get_Plugin_Settings), VzGetPluginSettingsFn>);
 static_assert(std::is_same_v<decltype(&Force_InkColor), VzForceInkColorFn>);

@@ -9,11 +9,13 @@
 
 #include "host/blackgen_command.h"
 #include "host/data_type_names.h"
+#include "host/gma_data_command.h"
 #include "host/host_session.h"
 #include "host/paths_command.h"
 #include "host/print_command.h"
 #include "host/profiles_command.h"
 #include "host/settings_command.h"
+#include "host/softproof_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -231,6 +233,10 @@ int main(int argc, char** argv) {
     profiles->add_option("--upload-address", profilesOptions.uploadAddress, "store the address profile sheets are mailed to (no window)");
     CLI::App* blackgen = app.add_subcommand("blackgen", "open the black generation editor; Accept keeps its settings");
     CLI::App* paths = app.add_subcommand("paths", "open the paths dialog, which stores the folder settings");
+    riphost::SoftProofOptions softProof;
+    CLI::App* softProofCommand = riphost::addSoftProofCommand(app, softProof);
+    riphost::GmaDataOptions gmaData;
+    CLI::App* gmaDataCommand = riphost::addGmaDataCommand(app, gmaData);
 
     try {
         app.parse(argc, argv);
@@ -289,6 +295,9 @@ int main(int argc, char** argv) {
         if (*paths) return riphost::runPaths(session, quiet);
         if (*profiles) return profilesOptions.quiet = quiet, riphost::runProfiles(session, profilesOptions);
         if (*settings) return riphost::runSettings(session, quiet);
+        softProof.quiet = quiet;
+        if (*softProofCommand) return riphost::runSoftProof(session, softProof);
+        if (*gmaDataCommand) return riphost::runGmaData(session, gmaData);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)

@@ -217,6 +217,7 @@ bool Plugin::chooseData(int32_t code) {
         }
         return true;
     }
+    if (code == VZ_CHOOSE_GMA_TOOLS) return gmaTools_.choose();
     if (code == VZ_CHOOSE_DEFAULT_GMA) {
         // The profile's default gamut mapping, from its section "GAM_0".
         GmaRecord record = state_.gma();

@@ -17,6 +17,7 @@
 #include "platform/user_interaction.h"
 #include "plugin/debug_log.h"
 #include "plugin/driver_state.h"
+#include "plugin/gma_tools.h"
 #include "plugin/job_status.h"
 #include "plugin/job_switches.h"
 #include "plugin/print_job.h"
@@ -51,6 +52,7 @@ public:
     UserInteraction& ui() { return services_.ui; }
     Spooler& spooler() { return services_.spooler; }
     WindowFactory& windows() { return services_.windows; }
+    GmaTools& gmaTools() { return gmaTools_; }
 
     void queryPrinter(uint8_t* record) const;
     // Notes where the profile-load routine lives in the log settings file, loads
@@ -129,6 +131,7 @@ private:
     HalftoneState halftone_;
     JobSwitches switches_;
     PrintJob job_;
+    GmaTools gmaTools_{*this, MonitorFile::defaultPath()};
 };
 
 }  // namespace vz

@@ -28,6 +28,7 @@ namespace vz {
 
 class ColourEngine;
 class SettingsDialogModel;
+struct GmaPreviewSession;
 
 // One open status window. Destroying it closes the window (animation stopped,
 // the host's windows usable again). It paints what its model holds.
@@ -80,6 +81,9 @@ public:
     virtual std::optional<bool> runSettingsDialog(SettingsDialogModel& /*model*/, bool /*sizePage*/) {
         return std::nullopt;
     }
+    // The soft-proof window of the gamut-mapping tools, modal: true when closed
+    // with Accept; nullopt when there is no display.
+    virtual std::optional<bool> runGmaPreview(GmaPreviewSession&) { return std::nullopt; }
 };
 
 // No windows at all.
@@ -95,6 +99,8 @@ public:
     std::optional<bool> runPathsDialog(FolderSettings&) override { return std::nullopt; }
     // the printer settings dialog
     std::optional<bool> runSettingsDialog(SettingsDialogModel&, bool) override { return std::nullopt; }
+    // The soft-proof window: none.
+    std::optional<bool> runGmaPreview(GmaPreviewSession&) override { return std::nullopt; }
 };
 
 // The job status fields a refresh reads.

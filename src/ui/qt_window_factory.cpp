@@ -72,4 +72,10 @@ std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& mode
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<bool> QtWindowFactory::runGmaPreview(GmaPreviewSession& session) {
+    if (!ui_.guiAvailable()) return std::nullopt;
+    GmaPreviewWindow window(session, gmaPreviewHooks, shell_, {&colordProfile_, &x11Profile_}, ui_.ownerWidget());
+    return window.exec() == QDialog::Accepted;
+}
+
 }  // namespace vz

@@ -2,10 +2,13 @@
 // owned by the host's window; none when Qt cannot show windows.
 #pragma once
 
+#include "gma/display_profile.h"
 #include "platform/shell.h"
 #include "platform/spooler.h"
 #include "plugin/status_window.h"
+#include "ui/gma_preview_window.h"
 #include "ui/qt_interaction.h"
+#include "ui/x11_display_profile.h"
 
 namespace vz {
 
@@ -30,10 +33,16 @@ public:
     // the printer settings dialog
     std::optional<bool> runSettingsDialog(SettingsDialogModel& model, bool sizePage) override;
 
+    // The soft-proof window, with the windows it opens through `gmaPreviewHooks`.
+    std::optional<bool> runGmaPreview(GmaPreviewSession& session) override;
+    GmaPreviewHooks gmaPreviewHooks;
+
 private:
     QtInteraction& ui_;
     Spooler& spooler_;
     Shell& shell_;
+    X11DisplayProfile x11Profile_;
+    ColordDisplayProfile colordProfile_;
 };
 
 }  // namespace vz
