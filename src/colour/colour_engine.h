@@ -65,6 +65,13 @@ public:
     bool profileLoaded() const { return loaded_; }
     const std::string& profilePath() const { return profilePath_; }
     bool hasDeviceLut() const { return deviceLut_.has_value(); }
+    // The device table file of the loaded profile (whether loaded or not); empty
+    // when the profile names none and none lies beside it.
+    const std::string& deviceLutPath() const { return deviceLutPath_; }
+    // The digest of the profile text last loaded.
+    uint64_t profileDigest() const { return profileDigest_; }
+    const InkCurves& inkCurves() const { return inkCurves_; }
+    const BlackBlendTables* blendTables() const { return blendTables_ ? &*blendTables_ : nullptr; }
 
     // The soft proof of the job's picture (BuildSoftProof with the picture already
     // fitted, levels 0 meaning 500), its re-mapping and its renders.
@@ -76,6 +83,7 @@ public:
     const SoftProofStore& softProof() const { return softProof_; }
 
     ColourModels& models() { return models_; }
+    const ColourModels& models() const { return models_; }
     GamutMapper& mapper() { return mapper_; }
     const GamutMapper& mapper() const { return mapper_; }
 
@@ -89,6 +97,8 @@ private:
     InkCurves inkCurves_;
     std::optional<BlackBlendTables> blendTables_;
     std::optional<DeviceLut> deviceLut_;
+    std::string deviceLutPath_;
+    uint64_t profileDigest_ = 0;
     SoftProofStore softProof_;
 };
 
