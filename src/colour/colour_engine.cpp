@@ -150,7 +150,7 @@ void ColourEngine::SelectGmaForIntent(GmaRecord& record, int32_t intent) {
     softProof_.remap(true, models_, mapper_);
 }
 
-InkLevels ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) {
+InkLevels ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) const {
     return ConvertThroughDeviceLut(models_, mapper_, deviceLut_ ? &*deviceLut_ : nullptr, c1, c2, c3, labInput);
 }
 

@@ -47,7 +47,7 @@ public:
     // RGB (0..255) or L*a*b* (L 0..100, a and b -128..128) to the ink amounts K, C,
     // M, Y, Extra1, Extra2 (0 none .. 255 full; Extra3 and Extra4 none); all zero
     // without a device table.
-    InkLevels ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput);
+    InkLevels ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) const;
     // Moves part of K into C, M and Y by the black generation curve.
     void GenerateBlack(InkLevels& inks) const;
     // Scales C, M, Y, Extra1 and Extra2 into what the ink limit leaves beside K.

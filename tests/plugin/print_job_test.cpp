@@ -204,7 +204,7 @@ TEST_F(PrintJobFixture, ACachedTableIsUsedOnlyForTheContentsItWasBuiltFrom) {
         std::filesystem::last_write_time(p, std::filesystem::last_write_time(file) - std::chrono::hours(1));
     };
     std::string curve = "[Curves]\nBlack=0";
-    for (int i = 1; i < 256; ++i) curve += "," + std::to_string(i / 2);
+    for (int i = 1; i < 256; ++i) curve.append(",").append(std::to_string(i / 2));
     const struct {
         const char* change;
         std::function<void()> apply;
