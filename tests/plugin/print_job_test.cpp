@@ -412,7 +412,15 @@ TEST_F(PrintJobFixture, BitmapJobsPrintThroughTheSameCalls) {
     std::vector<uint8_t> s = stream();
     EXPECT_EQ(countOf(s, "\x1b*r2002T"), 1);
     EXPECT_EQ(countOf(s, "\x1b*r12S"), 1);
-    EXPECT_FALSE(plugin->state().gma().disabled);  // put back as it was
+    // The mapping is the job's own choice: the settings stay as they were, and
+    // each table is cached under the key of what its job did.
+    const auto settings = plugin->state().bytes();
+    EXPECT_FALSE(plugin->ripBitmap(picture.raw(), 1, 360, 360, false, "unmapped", "doc"));
+    EXPECT_EQ(plugin->state().bytes(), settings);
+    for (bool mapping : {true, false})
+        EXPECT_TRUE(std::filesystem::exists(
+            dir / "cache" / lookupTableCacheName(lookupTableCacheKey(1, 4, plugin->state(), mapping))))
+            << mapping;
 
     Bitmap inks(3, 2, 24), more(3, 2, 24);
     std::fill(inks.row(0), inks.row(0) + 9, uint8_t(255));
