@@ -2,7 +2,8 @@
 // device lookup table, gamut boundary, media white and black), the working gamut
 // mapping and the black generation, and the operations every caller applies to a
 // colour in the same order: ConvertColour, GenerateBlack, LimitTotalInk, invert,
-// ApplyInkCurves.
+// ApplyInkCurves. A job takes what it needs from the engine once, as an immutable
+// ColourTransform with its own options, instead of reconfiguring the engine.
 #pragma once
 
 #include <array>
