@@ -108,11 +108,8 @@ bool ColourLookupTable::readCache(uint64_t source) {
     std::array<uint8_t, kLookupCacheTrailer> stored{};
     in.read(reinterpret_cast<char*>(data_.data()), std::streamsize(data_.size()));
     in.read(reinterpret_cast<char*>(stored.data()), std::streamsize(stored.size()));
-    if (in.gcount() != std::streamsize(stored.size()) || stored != cacheTrailer(data_, source)) {
-        std::fill(data_.begin(), data_.end(), uint8_t(0));
-        return false;
-    }
-    return true;
+    // A table that does not check is built over, node by node.
+    return in.gcount() == std::streamsize(stored.size()) && stored == cacheTrailer(data_, source);
 }
 
 void ColourLookupTable::writeCache(uint64_t source) const {
