@@ -67,7 +67,7 @@ void separate(benchmark::State& state, int planes) {
     separator.allocate(kWidth, planes);
     const vz::ColourLookupTable& table = planes == 4 ? t.four : t.six;
     for (auto _ : state) {
-        separator.separate(1, r.blue.data(), r.green.data(), r.red.data(), nullptr, kWidth, table, t.engine);
+        separator.separate(1, r.blue.data(), r.green.data(), r.red.data(), nullptr, kWidth, table);
         benchmark::DoNotOptimize(separator.inkRow(0)[kWidth / 2]);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth);

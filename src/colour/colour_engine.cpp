@@ -7,6 +7,8 @@
 #include "colour/gamut_boundary_storage.h"
 #include "colour/gma_section.h"
 #include "colour/profile_paths.h"
+#include "colour/separation_steps.h"
+#include "platform/content_digest.h"
 #include "platform/ini_file.h"
 
 namespace vz {
@@ -57,6 +59,8 @@ void ColourEngine::FreeProfile() {
     deviceLut_.reset();
     inkCurves_ = InkCurves();
     blendTables_.reset();
+    deviceLutPath_.clear();
+    profileDigest_ = 0;
     loaded_ = false;
 }
 
@@ -66,7 +70,9 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
     if (resolved.size() > 255) resolved.resize(255);
     profilePath_ = resolved;
     try {
-        IniFile profile = resolved.empty() ? IniFile::fromText("") : IniFile(resolved);
+        // Read once: what is digested is what is loaded.
+        const std::string text = readFileContent(resolved);
+        IniFile profile = IniFile::fromText(text, resolved);
         // A damaged section is named with its profile, so the job's failure says
         // where to look.
         const auto inSection = [&](std::string_view section, const std::exception& e) {
@@ -108,10 +114,9 @@ void ColourEngine::LoadProfile(std::string_view path, bool withDeviceLut, double
         ProfileValues values = valuesOf(profile);
         inkCurves_ = InkCurves::read(values, curveGamma);
         blendTables_ = BlackBlendTables::read(values);
-        if (withDeviceLut) {
-            std::string table = ProfileDeviceLutPath(profile, resolved);
-            if (!table.empty()) deviceLut_ = DeviceLut::load(table);
-        }
+        deviceLutPath_ = resolved.empty() ? std::string() : ProfileDeviceLutPath(profile, resolved);
+        if (withDeviceLut && !deviceLutPath_.empty()) deviceLut_ = DeviceLut::load(deviceLutPath_);
+        profileDigest_ = contentDigest(text);
     } catch (...) {
         // A broken profile leaves no profile, never half of one.
         FreeProfile();
@@ -145,60 +150,20 @@ void ColourEngine::SelectGmaForIntent(GmaRecord& record, int32_t intent) {
     softProof_.remap(true, models_, mapper_);
 }
 
-InkLevels ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) {
-    InkLevels out;
-    if (!deviceLut_) return out;
-    Jab jab;
-    if (labInput) {
-        jab = models_.LabToJab(Lab{double(c1), double(c2), double(c3)});
-    } else {
-        jab = models_.RgbToJab(c1, c2, c3);
-        models_.CorrectBlackChroma(jab);
-    }
-    if (!mapper_.record.disabled) mapper_.MapColour(jab.j, jab.ac, jab.bc);
-    LutCoords at = JabToLutCoords(jab);
-    InkAmounts inks = deviceLut_->lookup(std::clamp(at.u, -1.0, 1.0), std::clamp(at.v, -1.0, 1.0),
-                                         std::clamp(at.w, -1.0, 1.0));
-    for (std::size_t n = 0; n < inks.size(); ++n) out.level[n] = inks[n];
-    return out;
+InkLevels ColourEngine::ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) const {
+    return ConvertThroughDeviceLut(models_, mapper_, deviceLut_ ? &*deviceLut_ : nullptr, c1, c2, c3, labInput);
 }
 
-double ColourEngine::BlackGenerationCurve(double x) const {
-    const BlackGenerationSettings& s = blackGeneration_;
-    if (x >= s.transitionEnd) return s.effect;
-    if (x <= s.begin) return 0.0;
-    double e = s.smoothing != 0 ? std::log(s.smoothing) / std::log(0.5) : 999.0;
-    return std::pow((x - s.begin) / (s.transitionEnd - s.begin), e) * s.effect;
-}
+double ColourEngine::BlackGenerationCurve(double x) const { return vz::BlackGenerationCurve(blackGeneration_, x); }
 
-void ColourEngine::GenerateBlack(InkLevels& inks) const {
-    int32_t& K = inks[Ink::K];
-    double fraction = BlackGenerationCurve((255 - K) / 255.0);
-    if (!std::isfinite(fraction)) fraction = 0;
-    int32_t moved = int32_t(std::nearbyint(std::clamp(fraction, 0.0, 1.0) * K));
-    int32_t kept = K - moved;
-    if (moved < 255) kept = kept * 255 / (255 - moved);
-    BlendBlackIntoCmy(inks[Ink::C], inks[Ink::M], inks[Ink::Y], moved);
-    K = std::min(kept + moved, 255);
-}
+void ColourEngine::GenerateBlack(InkLevels& inks) const { vz::GenerateBlack(blackGeneration_, blendTables(), inks); }
 
-void ColourEngine::LimitTotalInk(InkLevels& inks) const {
-    // A limit below the black itself leaves no room for the other inks.
-    constexpr std::array limited{Ink::C, Ink::M, Ink::Y, Ink::Extra1, Ink::Extra2};
-    int64_t allowance = std::max<int64_t>(int64_t(blackGeneration_.inkLimit) - inks[Ink::K], 0);
-    int64_t total = 0;
-    for (Ink ink : limited) total += inks[ink];
-    if (allowance >= total || total <= 0) return;
-    for (Ink ink : limited) inks[ink] = int32_t(allowance * inks[ink] / total);
-}
+void ColourEngine::LimitTotalInk(InkLevels& inks) const { vz::LimitTotalInk(blackGeneration_, inks); }
 
-void ColourEngine::ApplyInkCurves(InkLevels& inks) const {
-    inkCurves_.apply(inks[Ink::C], inks[Ink::M], inks[Ink::Y], inks[Ink::K], inks[Ink::Extra1], inks[Ink::Extra2],
-                     inks[Ink::Extra3], inks[Ink::Extra4]);
-}
+void ColourEngine::ApplyInkCurves(InkLevels& inks) const { vz::ApplyInkCurves(inkCurves_, inks); }
 
 void ColourEngine::BlendBlackIntoCmy(int32_t& C, int32_t& M, int32_t& Y, int32_t& K) const {
-    vz::BlendBlackIntoCmy(blendTables_ ? &*blendTables_ : nullptr, C, M, Y, K);
+    vz::BlendBlackIntoCmy(blendTables(), C, M, Y, K);
 }
 
 }  // namespace vz

@@ -2,7 +2,8 @@
 // device lookup table, gamut boundary, media white and black), the working gamut
 // mapping and the black generation, and the operations every caller applies to a
 // colour in the same order: ConvertColour, GenerateBlack, LimitTotalInk, invert,
-// ApplyInkCurves.
+// ApplyInkCurves. A job takes what it needs from the engine once, as an immutable
+// ColourTransform with its own options, instead of reconfiguring the engine.
 #pragma once
 
 #include <array>
@@ -47,7 +48,7 @@ public:
     // RGB (0..255) or L*a*b* (L 0..100, a and b -128..128) to the ink amounts K, C,
     // M, Y, Extra1, Extra2 (0 none .. 255 full; Extra3 and Extra4 none); all zero
     // without a device table.
-    InkLevels ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput);
+    InkLevels ConvertColour(int32_t c1, int32_t c2, int32_t c3, bool labInput) const;
     // Moves part of K into C, M and Y by the black generation curve.
     void GenerateBlack(InkLevels& inks) const;
     // Scales C, M, Y, Extra1 and Extra2 into what the ink limit leaves beside K.
@@ -65,6 +66,13 @@ public:
     bool profileLoaded() const { return loaded_; }
     const std::string& profilePath() const { return profilePath_; }
     bool hasDeviceLut() const { return deviceLut_.has_value(); }
+    // The device table file of the loaded profile (whether loaded or not); empty
+    // when the profile names none and none lies beside it.
+    const std::string& deviceLutPath() const { return deviceLutPath_; }
+    // The digest of the profile text last loaded.
+    uint64_t profileDigest() const { return profileDigest_; }
+    const InkCurves& inkCurves() const { return inkCurves_; }
+    const BlackBlendTables* blendTables() const { return blendTables_ ? &*blendTables_ : nullptr; }
 
     // The soft proof of the job's picture (BuildSoftProof with the picture already
     // fitted, levels 0 meaning 500), its re-mapping and its renders.
@@ -76,6 +84,7 @@ public:
     const SoftProofStore& softProof() const { return softProof_; }
 
     ColourModels& models() { return models_; }
+    const ColourModels& models() const { return models_; }
     GamutMapper& mapper() { return mapper_; }
     const GamutMapper& mapper() const { return mapper_; }
 
@@ -89,6 +98,8 @@ private:
     InkCurves inkCurves_;
     std::optional<BlackBlendTables> blendTables_;
     std::optional<DeviceLut> deviceLut_;
+    std::string deviceLutPath_;
+    uint64_t profileDigest_ = 0;
     SoftProofStore softProof_;
 };
 

@@ -18,13 +18,14 @@ bool BitmapJob::askContinue() {
 
 template <typename ColourRow>
 bool BitmapJob::run(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
-                    std::string_view jobName, std::string_view documentName, ColourRow&& colourRow) {
+                    JobGamutMapping mapping, std::string_view jobName, std::string_view documentName,
+                    ColourRow&& colourRow) {
     JobStatus& s = services_.status;
     const int32_t printWidth = int32_t(int64_t(width) * s.resolutionX() / pointX);
     const int32_t printHeight = int32_t(int64_t(height) * s.resolutionY() / pointY);
     bool failed = false;
     auto steps = [&] {
-        if (job_.prepare(width, height, printWidth, printHeight, inputMode, jobName) && askContinue()) return true;
+        if (job_.prepare(width, height, printWidth, printHeight, inputMode, jobName, mapping) && askContinue()) return true;
         while (job_.openPrinter() != 0)
             if (askContinue()) return true;
         while (job_.startDoc(documentName))
@@ -57,7 +58,7 @@ bool BitmapJob::run(int32_t width, int32_t height, int32_t pointX, int32_t point
 }
 
 bool BitmapJob::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, double gamma,
-                          std::string_view jobName, std::string_view documentName) {
+                          JobGamutMapping mapping, std::string_view jobName, std::string_view documentName) {
     services_.status.refresh(services_.state, services_.clock.tickCount());
     if (pointX == 0 || pointY == 0) return false;
     checkBitmap(bitmap);
@@ -80,14 +81,13 @@ bool BitmapJob::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t poi
     std::vector<uint8_t> channels(std::size_t(std::max(bitmap.width, 0)) * 4);
     const std::size_t w = std::size_t(std::max(bitmap.width, 0));
     services_.engine.LoadProfile(services_.state.profileName(), false, gamma);
-    return run(bitmap.width, bitmap.height, pointX, pointY, inputMode, jobName, documentName,
-                        [&](int32_t source) {
-                            const uint8_t* line = copy.row(source);
-                            for (std::size_t x = 0; x < w; ++x)
-                                for (std::size_t k = 0; k < 4; ++k) channels[k * w + x] = line[4 * x + k];
-                            job_.printRow(&channels[0], &channels[w], &channels[2 * w], &channels[3 * w],
-                                     bitmap.width, -1);
-                        });
+    return run(bitmap.width, bitmap.height, pointX, pointY, inputMode, mapping, jobName, documentName,
+               [&](int32_t source) {
+                   const uint8_t* line = copy.row(source);
+                   for (std::size_t x = 0; x < w; ++x)
+                       for (std::size_t k = 0; k < 4; ++k) channels[k * w + x] = line[4 * x + k];
+                   job_.printRow(&channels[0], &channels[w], &channels[2 * w], &channels[3 * w], bitmap.width, -1);
+               });
 }
 
 bool BitmapJob::ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
@@ -99,10 +99,11 @@ bool BitmapJob::ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int
     if (first.width != second.width || first.height != second.height || first.bitsPerPixel != 24 ||
         second.bitsPerPixel != 24)
         throw std::invalid_argument("the two ink bitmaps must be 24-bit and of one size");
-    return run(first.width, first.height, pointX, pointY, VZ_INPUT_CMYK, jobName, documentName, [&](int32_t source) {
-        job_.printInkRow(first.pixels + std::ptrdiff_t(source) * first.stride,
-                    second.pixels + std::ptrdiff_t(source) * second.stride, first.width);
-    });
+    return run(first.width, first.height, pointX, pointY, VZ_INPUT_CMYK, JobGamutMapping::FromSettings, jobName,
+               documentName, [&](int32_t source) {
+                   job_.printInkRow(first.pixels + std::ptrdiff_t(source) * first.stride,
+                                    second.pixels + std::ptrdiff_t(source) * second.stride, first.width);
+               });
 }
 
 }  // namespace vz

@@ -17,10 +17,11 @@ public:
     explicit BitmapJob(PrintJob& job) : job_(job), services_(job.services()) {}
 
     // Prints a 32-bit copy of `bitmap` (channels by byte position) at the
-    // resolution `pointX` x `pointY` pixels per inch. True when the job ended
-    // after a failure the person answered with Abort.
+    // resolution `pointX` x `pointY` pixels per inch, with the gamut mapping as
+    // `mapping` says. True when the job ended after a failure the person answered
+    // with Abort.
     bool ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, double gamma,
-                   std::string_view jobName, std::string_view documentName);
+                   JobGamutMapping mapping, std::string_view jobName, std::string_view documentName);
     // The two-bitmap job of ink amounts: K, C, M in the first bitmap's bytes, Y and
     // the two extra inks in the second's.
     bool ripInkBitmaps(const VzBitmap& first, const VzBitmap& second, int32_t pointX, int32_t pointY,
@@ -30,7 +31,8 @@ private:
     bool askContinue();
     template <typename ColourRow>
     bool run(int32_t width, int32_t height, int32_t pointX, int32_t pointY, int32_t inputMode,
-             std::string_view jobName, std::string_view documentName, ColourRow&& colourRow);
+             JobGamutMapping mapping, std::string_view jobName, std::string_view documentName,
+             ColourRow&& colourRow);
 
     PrintJob& job_;
     const PrintJobServices& services_;

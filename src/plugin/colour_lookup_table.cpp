@@ -1,11 +1,17 @@
 #include "plugin/colour_lookup_table.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <span>
+#include <stdexcept>
 
 #include "colour/colour_engine.h"
 #include "colour/device_lut.h"
 #include "colour/profile_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/byte_io.h"
+#include "platform/content_digest.h"
 #include "platform/folders.h"
 #include "plugin/ink_separation.h"
 #include "vezezu_do/vezezu_do.h"
@@ -15,20 +21,21 @@ namespace vz {
 namespace {
 
 constexpr uint64_t kCacheFreeSpace = 524288000;  // 500 MiB
+constexpr std::array<uint8_t, 8> kCacheMark{'V', 'Z', 'L', 'U', 'T', '#', '0', '1'};
 
 bool isFile(const std::filesystem::path& p) {
     std::error_code ec;
     return !p.empty() && std::filesystem::is_regular_file(p, ec);
 }
 
-// A cached table must be at least as new as what it was built from.
-bool newerThan(const std::filesystem::path& file, const std::filesystem::path& source) {
-    std::error_code ec;
-    if (source.empty() || !std::filesystem::exists(source, ec)) return true;
-    auto fileTime = std::filesystem::last_write_time(file, ec);
-    if (ec) return false;
-    auto sourceTime = std::filesystem::last_write_time(source, ec);
-    return ec || fileTime >= sourceTime;
+// The trailer of a cached table: the mark, the source digest, then the check
+// value over the planes, the mark and the digest.
+std::array<uint8_t, kLookupCacheTrailer> cacheTrailer(std::span<const uint8_t> planes, uint64_t source) {
+    std::array<uint8_t, kLookupCacheTrailer> t{};
+    std::copy(kCacheMark.begin(), kCacheMark.end(), t.begin());
+    writeU64(t.data() + 8, source);
+    writeU64(t.data() + 16, contentDigest(planes, contentDigest(std::span(t.data(), 16))));
+    return t;
 }
 
 }  // namespace
@@ -58,18 +65,26 @@ void writeNode(uint8_t* table, int32_t planes, int32_t node, const InkValues& in
 
 }  // namespace
 
-uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state) {
+uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state, bool gamutMapping) {
     uint32_t h = (inputMode == VZ_INPUT_LAB ? 1u : 0u) + 10u * uint32_t(planes) + uint32_t(inputMode);
     const auto& b = state.bytes();
     const int nameLength = b[driver_state_layout::kProfileName];
     for (int i = 0; i < nameLength; ++i) h = b[std::size_t(driver_state_layout::kProfileName + 1 + i)] + 131u * h;
-    for (int i = 0; i < GmaRecord::kSize; ++i) h = b[std::size_t(driver_state_layout::kGma + i)] + 131u * h;
+    // The record as the job maps: a job that switches the mapping off is keyed
+    // as the same settings with their Disabled flag set.
+    const bool disabled = !gamutMapping;
+    for (int i = driver_state_layout::kGma; i < driver_state_layout::kGma + GmaRecord::kSize; ++i) {
+        uint8_t byte = b[std::size_t(i)];
+        if (i == driver_state_layout::kGmaDisabled && (byte != 0) != disabled) byte = disabled ? 1 : 0;
+        h = byte + 131u * h;
+    }
     for (int i = 0; i < BlackGenerationSettings::kSize; ++i)
         h = b[std::size_t(driver_state_layout::kBlackGeneration + i)] + 131u * h;
     return h;
 }
 
 void ColourLookupTable::free() {
+    transform_.reset();
     data_.clear();
     data_.shrink_to_fit();
     planes_ = 0;
@@ -77,19 +92,41 @@ void ColourLookupTable::free() {
     cacheFile_.clear();
 }
 
-bool ColourLookupTable::readCache(const std::filesystem::path& file, const std::string& profilePath) {
+const ColourTransform& ColourLookupTable::transform() const {
+    if (!transform_) throw std::logic_error("the job's colour separation is not prepared");
+    return *transform_;
+}
+
+bool ColourLookupTable::readCache(uint64_t source) {
+    // Used only as written for this very source: another size, mark, source digest
+    // or check value (an older format, another profile or device table under the
+    // same name, a file damaged in place) means the table is built again.
     std::error_code ec;
-    // A file of another size would leave nodes unset (full ink where bytes are
-    // missing); one older than the profile or its device table describes a profile
-    // that has changed since. Either is built again.
-    if (!isFile(file) || std::filesystem::file_size(file, ec) != data_.size() || ec) return false;
-    if (!newerThan(file, profilePath) || !newerThan(file, ProfileDeviceLutPath(profilePath))) return false;
-    std::ifstream in(file, std::ios::binary);
+    if (!isFile(cacheFile_) || std::filesystem::file_size(cacheFile_, ec) != data_.size() + kLookupCacheTrailer || ec)
+        return false;
+    std::ifstream in(cacheFile_, std::ios::binary);
+    std::array<uint8_t, kLookupCacheTrailer> stored{};
     in.read(reinterpret_cast<char*>(data_.data()), std::streamsize(data_.size()));
-    return in.gcount() == std::streamsize(data_.size());
+    in.read(reinterpret_cast<char*>(stored.data()), std::streamsize(stored.size()));
+    // A table that does not check is built over, node by node.
+    return in.gcount() == std::streamsize(stored.size()) && stored == cacheTrailer(data_, source);
+}
+
+void ColourLookupTable::writeCache(uint64_t source) const {
+    std::vector<uint8_t> file(data_);
+    const auto trailer = cacheTrailer(data_, source);
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    try {
+        writeFileAtomically(cacheFile_, file, 0600);
+    } catch (const FileError&) {
+        // Not cached: the next job builds the table again.
+    }
 }
 
 void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableContext& c) {
+    const ColourTransform& transform = *transform_;
+    // The L*a*b* nodes of the simple separation go through RGB first.
+    ColourModels models = transform.models();
     c.ui.setProgressText("Building Lookup Tables...");
     uint8_t* table = data_.data();
     for (int32_t i = 0; i < kLookupGrid; ++i) {
@@ -110,15 +147,15 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
                     if (noProfile) {
                         // Without a profile the colour still prints, by the simple
                         // separation of its RGB value, instead of as blank media.
-                        Rgb rgb = c.engine.models().LabToRgb(Lab{double(L), double(a), double(b)});
-                        inks = separateWithoutProfile(c.engine, rgb.r, rgb.g, rgb.b);
+                        Rgb rgb = models.LabToRgb(Lab{double(L), double(a), double(b)});
+                        inks = separateWithoutProfile(transform, rgb.r, rgb.g, rgb.b);
                     } else {
-                        inks = separateWithProfile(c.engine, L, a, b, true);
+                        inks = separateWithProfile(transform, L, a, b, true);
                     }
                 } else {
                     int32_t r = std::min(4 * i, 255), g = std::min(4 * j, 255), b = std::min(4 * k, 255);
-                    inks = noProfile ? separateWithoutProfile(c.engine, r, g, b)
-                                     : separateWithProfile(c.engine, r, g, b, false);
+                    inks = noProfile ? separateWithoutProfile(transform, r, g, b)
+                                     : separateWithProfile(transform, r, g, b, false);
                 }
                 writeNode(table, planes_, e, inks);
             }
@@ -128,8 +165,8 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
     c.ui.closeProgress();
 }
 
-void ColourLookupTable::fixWhite(int32_t inputMode, const ColourEngine& engine) {
-    InkValues none = separateCmyk(engine, 0, 0, 0, 0);
+void ColourLookupTable::fixWhite(int32_t inputMode) {
+    InkValues none = separateCmyk(*transform_, 0, 0, 0, 0);
     if (inputMode == VZ_INPUT_LAB) {
         writeNode(data_.data(), planes_, lookupNode(64, 32, 32), none);
         return;
@@ -139,57 +176,63 @@ void ColourLookupTable::fixWhite(int32_t inputMode, const ColourEngine& engine) 
             for (int32_t k : {63, 64}) writeNode(data_.data(), planes_, lookupNode(i, j, k), none);
 }
 
-void ColourLookupTable::buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& c) {
+void ColourLookupTable::buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& c, JobGamutMapping mapping) {
     DriverState& state = c.state;
-    std::string profilePath = ResolveProfilePath(state.profileName(), c.hostFolder);
-    GmaRecord gma = state.gma();
+    const std::string profilePath = ResolveProfilePath(state.profileName(), c.hostFolder);
     // Only a job that names no profile prints by the simple separation (with its
     // warning); a named profile that cannot separate fails the job instead of
     // printing blank or wrong.
-    bool noProfile = c.switches.useDefaultSeparation || profilePath.empty() || gma.method == 2;
+    const bool noProfile = c.switches.useDefaultSeparation || profilePath.empty() || state.gma().method == 2;
     free();
     c.engine.blackGeneration() = state.blackGeneration();
-    if (inputMode > 2) return;
+    SeparationOptions options{state.gma(), !state.gma().disabled, false, state.blackGeneration()};
+    if (mapping != JobGamutMapping::FromSettings) options.gamutMapping = mapping == JobGamutMapping::On;
+    if (inputMode > 2) {
+        // CMYK rows take the curves and tables of the profile the engine holds.
+        transform_.emplace(c.engine, options);
+        return;
+    }
     if (!noProfile) requireSeparatingProfile(profilePath);
-    if (noProfile && gma.method != 2)
+    if (noProfile && options.gma.method != 2)
         c.ui.messageBox("No Profile selected!\rYou will not obtain correct results.", "Warning", MessageButtons::Ok,
                         MessageIcon::Warning);
     try {
-        c.engine.LoadProfile(state.profileName(), true, 0.0);
+        c.engine.LoadProfile(state.profileName(), false, 0.0);
         if (c.switches.disableGma) {
+            // The switch is recorded in the settings, as the person set it.
+            GmaRecord gma = state.gma();
             gma.disabled = true;
             state.setGma(gma);
+            options.gamutMapping = false;
         }
-        c.engine.SetWorkingGma(state.gma());
-        c.engine.blackGeneration() = state.blackGeneration();
+        options.deviceTable = !noProfile;
+        try {
+            transform_.emplace(c.engine, options);
+        } catch (const DeviceLutError& e) {
+            throw ProfileUnusable(std::string("the device lookup table of ") + profilePath + " does not load: " +
+                                  e.what());
+        }
+        // A table of the simple separation is its own source, and is kept only
+        // under the key of a job that names no profile.
+        const uint64_t source = noProfile ? contentDigest(std::string_view("simple separation"),
+                                                          transform_->sourceDigest())
+                                          : transform_->sourceDigest();
+        const bool cacheable = !c.switches.disableLutCache && (!noProfile || state.profileName().empty());
 
         data_.assign(std::size_t(planes) * kLookupNodes, 0);
         planes_ = planes;
-        if (!c.switches.disableLutCache)
-            cacheFile_ = c.cacheFolder / lookupTableCacheName(lookupTableCacheKey(inputMode, planes, state));
-        fromCache_ = !cacheFile_.empty() && readCache(cacheFile_, noProfile ? std::string() : profilePath);
+        if (cacheable)
+            cacheFile_ = c.cacheFolder / lookupTableCacheName(
+                                             lookupTableCacheKey(inputMode, planes, state, options.gamutMapping));
+        fromCache_ = !cacheFile_.empty() && readCache(source);
         if (!fromCache_) build(inputMode, noProfile, c);
-        fixWhite(inputMode, c.engine);
+        fixWhite(inputMode);
         // A table read from the cache is already there as it stands.
         std::optional<uint64_t> space = freeSpace(c.cacheFolder);
-        if (!cacheFile_.empty() && !fromCache_ && space && *space > kCacheFreeSpace) {
-            try {
-                writeFileAtomically(cacheFile_, data_, 0600);
-            } catch (const FileError&) {
-                // Not cached: the next job builds the table again.
-            }
-        }
-        c.engine.FreeProfile();
-        c.engine.LoadProfile(state.profileName(), false, 0.0);
+        if (!cacheFile_.empty() && !fromCache_ && space && *space > kCacheFreeSpace) writeCache(source);
         c.ui.processMessages();
     } catch (...) {
         c.ui.closeProgress();
-        c.engine.FreeProfile();
-        try {
-            c.engine.LoadProfile(state.profileName(), false, 0.0);
-        } catch (...) {
-            // The profile that just failed may fail again; the job fails either way.
-        }
         c.ui.processMessages();
         free();
         throw;

@@ -1,15 +1,18 @@
 // The job's colour lookup table: the colour engine evaluated on a 65 x 65 x 65 grid
 // of RGB or L*a*b* colours, one plane of ink values per ink, so that separating a
-// row reads nodes only. Built once per job, or read from the per-user cache where
-// a job with the same settings left it.
+// row reads nodes only. Built once per job from the job's prepared colour
+// transform, or read from the per-user cache where a job with the same settings
+// and the same profile contents left it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "colour/colour_transform.h"
 #include "platform/cache_files.h"
 #include "platform/error.h"
 #include "plugin/driver_state.h"
@@ -39,6 +42,10 @@ public:
     JobAborted() : vz::Error(vz::ErrorKind::Aborted, "the job was aborted") {}
 };
 
+// How a job maps colours into the printer's gamut: as the settings' record says,
+// or on or off for this job alone (the settings keep their record as it is).
+enum class JobGamutMapping { FromSettings, On, Off };
+
 // Everything a build needs from the plug-in.
 struct LookupTableContext {
     ColourEngine& engine;
@@ -51,13 +58,20 @@ struct LookupTableContext {
 
 class ColourLookupTable {
 public:
-    // Frees what a previous job built, then builds or loads the table for the input
-    // mode (2 L*a*b*, above 2 no table: CMYK rows need none) with `planes` planes.
-    // Throws ProfileUnusable when the named profile cannot separate, JobAborted when
-    // the host aborts during the build, and whatever loading the profile throws; the
-    // profile is then reloaded without its device table and the table stays empty.
-    void buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& context);
+    // Frees what a previous job built, prepares the job's colour transform, then
+    // builds or loads the table for the input mode (2 L*a*b*, above 2 no table:
+    // CMYK rows need none, and their transform is the engine's profile as loaded)
+    // with `planes` planes. The engine is left with the job's profile loaded
+    // without its device table. Throws ProfileUnusable when the named profile
+    // cannot separate, JobAborted when the host aborts during the build, and
+    // whatever loading the profile throws; nothing of the job is then kept.
+    void buildOrLoad(int32_t inputMode, int32_t planes, LookupTableContext& context,
+                     JobGamutMapping mapping = JobGamutMapping::FromSettings);
     void free();
+
+    // The job's prepared colour transform; throws std::logic_error before a
+    // successful buildOrLoad().
+    const ColourTransform& transform() const;
 
     bool built() const { return planes_ > 0; }
     int32_t planeCount() const { return planes_; }
@@ -69,9 +83,11 @@ public:
 
 private:
     void build(int32_t inputMode, bool noProfile, LookupTableContext& context);
-    void fixWhite(int32_t inputMode, const ColourEngine& engine);
-    bool readCache(const std::filesystem::path& file, const std::string& profilePath);
+    void fixWhite(int32_t inputMode);
+    bool readCache(uint64_t source);
+    void writeCache(uint64_t source) const;
 
+    std::optional<ColourTransform> transform_;
     std::vector<uint8_t> data_;
     int32_t planes_ = 0;
     bool fromCache_ = false;
@@ -83,8 +99,14 @@ private:
 // lookup table, or one that does not load.
 void requireSeparatingProfile(const std::string& path);
 
-// The 32-bit key of everything that decides the table: input mode, plane count,
-// the stored profile name, the gamut-mapping record and the black generation.
-uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state);
+// The 32-bit key of the settings that decide the table: input mode, plane count,
+// the stored profile name, the gamut-mapping record (its Disabled flag as the job
+// maps: set when `gamutMapping` is off) and the black generation. What the
+// profile and its device table contain is checked in the cached file itself.
+uint32_t lookupTableCacheKey(int32_t inputMode, int32_t planes, const DriverState& state, bool gamutMapping);
+
+// The bytes a cached table ends with, after its planes: a mark, the digest of
+// what the table was built from, and the check value of the planes and the two.
+inline constexpr std::size_t kLookupCacheTrailer = 24;
 
 }  // namespace vz

@@ -4,7 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "colour/colour_engine.h"
+#include "colour/colour_transform.h"
 
 namespace vz {
 
@@ -24,11 +24,11 @@ void invert(InkLevels& inks) {
 
 // Black generation, ink limit, inversion and curves on eight ink amounts
 // (0 none .. 255 full).
-InkValues finish(const ColourEngine& engine, InkLevels inks) {
-    engine.GenerateBlack(inks);
-    engine.LimitTotalInk(inks);
+InkValues finish(const ColourTransform& transform, InkLevels inks) {
+    transform.GenerateBlack(inks);
+    transform.LimitTotalInk(inks);
     invert(inks);
-    engine.ApplyInkCurves(inks);
+    transform.ApplyInkCurves(inks);
     return bytesOf(inks);
 }
 
@@ -45,14 +45,14 @@ const std::array<uint8_t, 64>& controlByteMasks() {
     return masks;
 }
 
-InkValues separateWithProfile(ColourEngine& engine, int32_t c1, int32_t c2, int32_t c3, bool lab) {
+InkValues separateWithProfile(const ColourTransform& transform, int32_t c1, int32_t c2, int32_t c3, bool lab) {
     // The table gives no third and fourth extra ink: they stay none.
-    InkValues out = finish(engine, engine.ConvertColour(c1, c2, c3, lab));
+    InkValues out = finish(transform, transform.ConvertColour(c1, c2, c3, lab));
     out[std::size_t(Ink::Extra3)] = out[std::size_t(Ink::Extra4)] = 255;
     return out;
 }
 
-InkValues separateWithoutProfile(ColourEngine& engine, int32_t red, int32_t green, int32_t blue) {
+InkValues separateWithoutProfile(const ColourTransform& transform, int32_t red, int32_t green, int32_t blue) {
     int32_t x = std::max({red, green, blue});
     InkLevels inks;
     inks[Ink::K] = 255;
@@ -61,25 +61,25 @@ InkValues separateWithoutProfile(ColourEngine& engine, int32_t red, int32_t gree
         inks[Ink::C] = (x - red) * 255 / x;
         inks[Ink::M] = (x - green) * 255 / x;
         inks[Ink::Y] = (x - blue) * 255 / x;
-        engine.GenerateBlack(inks);
-        engine.LimitTotalInk(inks);
+        transform.GenerateBlack(inks);
+        transform.LimitTotalInk(inks);
     }
     invert(inks);
-    engine.ApplyInkCurves(inks);
+    transform.ApplyInkCurves(inks);
     return bytesOf(inks);
 }
 
-InkValues separateCmyk(const ColourEngine& engine, int32_t c1, int32_t c2, int32_t c3, int32_t z) {
+InkValues separateCmyk(const ColourTransform& transform, int32_t c1, int32_t c2, int32_t c3, int32_t z) {
     int32_t route = z & 127;
     InkLevels inks;
     if (route == 0) {
         inks[Ink::C] = c1, inks[Ink::M] = c2, inks[Ink::Y] = c3;
-        return finish(engine, inks);
+        return finish(transform, inks);
     }
     if (route == 1) {
         inks[Ink::K] = c1;
         invert(inks);
-        engine.ApplyInkCurves(inks);
+        transform.ApplyInkCurves(inks);
         return bytesOf(inks);
     }
     int32_t entry = z & 63;
@@ -94,15 +94,15 @@ InkValues separateCmyk(const ColourEngine& engine, int32_t c1, int32_t c2, int32
     if (count >= 1) inks.level[std::size_t(bits[0])] = c1;
     if (count >= 2) inks.level[std::size_t(bits[1])] = c2;
     if (count >= 3) inks.level[std::size_t(bits[std::size_t(count - 1)])] = c3;
-    return finish(engine, inks);
+    return finish(transform, inks);
 }
 
-InkValues separateDirect(const ColourEngine& engine, int32_t K, int32_t C, int32_t M, int32_t Y, int32_t e5,
+InkValues separateDirect(const ColourTransform& transform, int32_t K, int32_t C, int32_t M, int32_t Y, int32_t e5,
                          int32_t e6) {
     InkLevels inks;
     inks[Ink::K] = K, inks[Ink::C] = C, inks[Ink::M] = M, inks[Ink::Y] = Y;
     inks[Ink::Extra1] = e5, inks[Ink::Extra2] = e6;
-    return finish(engine, inks);
+    return finish(transform, inks);
 }
 
 }  // namespace vz

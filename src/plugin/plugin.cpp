@@ -36,22 +36,9 @@ int32_t Plugin::spoolPrintJob(const std::string& file) {
 
 bool Plugin::ripBitmap(const VzBitmap& bitmap, int32_t inputMode, int32_t pointX, int32_t pointY, bool applyGma,
                        std::string_view jobName, std::string_view documentName) {
-    GmaRecord gma = state_.gma();
-    const bool disabled = gma.disabled;
-    gma.disabled = !applyGma;
-    state_.setGma(gma);
-    // The settings block gets its own switch back however the job ends; a failure
-    // goes on to the caller with its reason.
-    struct RestoreSwitch {
-        DriverState& state;
-        bool disabled;
-        ~RestoreSwitch() {
-            GmaRecord restored = state.gma();
-            restored.disabled = disabled;
-            state.setGma(restored);
-        }
-    } restore{state_, disabled};
-    return BitmapJob(job_).ripBitmap(bitmap, inputMode, pointX, pointY, 0.0, jobName, documentName);
+    // The mapping is the job's own choice; the settings keep their record.
+    return BitmapJob(job_).ripBitmap(bitmap, inputMode, pointX, pointY, 0.0,
+                                     applyGma ? JobGamutMapping::On : JobGamutMapping::Off, jobName, documentName);
 }
 
 int32_t Plugin::flushCache() {

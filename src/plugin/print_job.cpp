@@ -46,7 +46,7 @@ LookupTableContext PrintJob::lookupContext() {
 }
 
 bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth, int32_t printHeight,
-                       int32_t inputMode, std::string_view jobName) {
+                       int32_t inputMode, std::string_view jobName, JobGamutMapping mapping) {
     JobStatus& s = services_.status;
     try {
         s.refresh(services_.state, services_.clock.tickCount());
@@ -87,7 +87,7 @@ bool PrintJob::prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printW
         thumbnail_.size(sourceWidth, sourceHeight, s.lutPlanes());
 
         LookupTableContext context2 = lookupContext();
-        table_.buildOrLoad(inputMode, s.lutPlanes(), context2);
+        table_.buildOrLoad(inputMode, s.lutPlanes(), context2, mapping);
     } catch (...) {
         failure_ = currentErrorReason();
         return true;
@@ -154,7 +154,7 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
             // Exact ink rows carry their six amounts in the first two channels.
             if (c1 == nullptr || c2 == nullptr || (c3 == nullptr && s.inputMode() != VZ_INPUT_DIRECT_INKS))
                 throw std::invalid_argument("colour row without channels");
-            separator_.separate(s.inputMode(), c1, c2, c3, c4, count, table_, services_.engine);
+            separator_.separate(s.inputMode(), c1, c2, c3, c4, count, table_);
             showPreviewRow();
             return false;
         }
@@ -197,7 +197,7 @@ bool PrintJob::printInkRow(const uint8_t* first, const uint8_t* second, int32_t 
     if (services_.switches.debugPrintMode == 1) return false;
     try {
         requirePrepared();
-        separator_.separateTwoBitmaps(first, second, count, services_.engine);
+        separator_.separateTwoBitmaps(first, second, count, table_);
         showPreviewRow();
         return false;
     } catch (...) {
@@ -247,8 +247,7 @@ void PrintJob::finalize() {
 
 void PrintJob::insertSpotColor(int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L, int32_t a,
                                int32_t b) {
-    LookupTableContext context = lookupContext();
-    vz::insertSpotColor(table_, context, red, green, blue, radius, L, a, b);
+    vz::insertSpotColor(table_, red, green, blue, radius, L, a, b);
 }
 
 void PrintJob::refreshStatus() {

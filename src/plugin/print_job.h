@@ -48,9 +48,11 @@ public:
     explicit PrintJob(PrintJobServices services);
     ~PrintJob();
 
-    // False when the job is ready, true when it could not be prepared.
+    // False when the job is ready, true when it could not be prepared. `mapping`
+    // switches the gamut mapping on or off for this job alone.
     bool prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t printWidth, int32_t printHeight,
-                 int32_t inputMode, std::string_view jobName);
+                 int32_t inputMode, std::string_view jobName,
+                 JobGamutMapping mapping = JobGamutMapping::FromSettings);
     // 0 when the output is open, 1 when it failed (the person was told why).
     int32_t openPrinter();
     // True on a write error.

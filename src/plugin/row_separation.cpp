@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "colour/colour_engine.h"
 #include "plugin/ink_separation.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -139,13 +138,13 @@ void RowSeparator::separateLab(const uint8_t* cl, const uint8_t* ca, const uint8
 }
 
 void RowSeparator::separate(int32_t inputMode, const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
-                            const uint8_t* c4, int32_t count, const ColourLookupTable& table,
-                            const ColourEngine& engine) {
+                            const uint8_t* c4, int32_t count, const ColourLookupTable& table) {
     int32_t n = std::min(count, width_);
     if (n <= 0) return;
     if (inputMode == VZ_INPUT_CMYK) {
+        const ColourTransform& transform = table.transform();
         for (int32_t x = 0; x < n; ++x)
-            writeInks(rows_.data(), stride(), planes_, x, separateCmyk(engine, c1[x], c2[x], c3[x], c4 ? c4[x] : 0));
+            writeInks(rows_.data(), stride(), planes_, x, separateCmyk(transform, c1[x], c2[x], c3[x], c4 ? c4[x] : 0));
         return;
     }
     if (inputMode == VZ_INPUT_DIRECT_INKS) return separateExact(c1, c2, n);
@@ -167,24 +166,21 @@ void RowSeparator::separateExact(const uint8_t* first, const uint8_t* second, in
 }
 
 void RowSeparator::separateTwoBitmaps(const uint8_t* first, const uint8_t* second, int32_t count,
-                                      const ColourEngine& engine) {
+                                      const ColourLookupTable& table) {
+    const ColourTransform& transform = table.transform();
     int32_t n = std::min(count, width_);
     for (int32_t x = 0; x < n; ++x) {
         const uint8_t* a = first + 3 * x;
         const uint8_t* b = second + 3 * x;
-        writeInks(rows_.data(), stride(), planes_, x, separateDirect(engine, a[0], a[1], a[2], b[0], b[1], b[2]));
+        writeInks(rows_.data(), stride(), planes_, x, separateDirect(transform, a[0], a[1], a[2], b[0], b[1], b[2]));
     }
 }
 
-void insertSpotColor(ColourLookupTable& table, LookupTableContext& c, int32_t red, int32_t green, int32_t blue,
-                     int32_t radius, int32_t L, int32_t a, int32_t b) {
+void insertSpotColor(ColourLookupTable& table, int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L,
+                     int32_t a, int32_t b) {
     if (!table.built()) return;
-    c.engine.LoadProfile(c.state.profileName(), true, 0.0);
-    GmaRecord gma = c.state.gma();
-    const bool disabled = gma.disabled;
-    gma.disabled = true;  // a spot colour is printed as it is, not mapped
-    c.engine.SetWorkingGma(gma);
-    InkValues inks = separateWithProfile(c.engine, L, a, b, true);
+    // A spot colour is printed as it is, not mapped.
+    const InkValues inks = separateWithProfile(table.transform().withGamutMapping(false), L, a, b, true);
     const int32_t planes = table.planeCount();
     radius = std::max(radius, 0);
     for (int32_t x = std::max(0, red - radius); x <= std::min(255, red + radius); ++x)
@@ -193,9 +189,6 @@ void insertSpotColor(ColourLookupTable& table, LookupTableContext& c, int32_t re
                 int32_t node = lookupNode((x + 2) / 4, (y + 2) / 4, (z + 2) / 4);
                 for (int32_t p = 0; p < planes; ++p) table.plane(p)[node] = tableNodeValue(inks, planes, p);
             }
-    gma.disabled = disabled;
-    c.engine.SetWorkingGma(gma);
-    c.engine.LoadProfile(c.state.profileName(), false, 0.0);
 }
 
 }  // namespace vz

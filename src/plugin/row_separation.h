@@ -1,6 +1,7 @@
 // Separating the host's colour rows into the job's ink rows: RGB and L*a*b* rows
 // through the colour lookup table, CMYK rows with their control byte through the
-// colour engine, and rows of ink amounts given directly by two bitmaps.
+// table's prepared colour transform, and rows of ink amounts given directly by two
+// bitmaps.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include "plugin/colour_lookup_table.h"
 
 namespace vz {
-
-class ColourEngine;
 
 class RowSeparator {
 public:
@@ -29,10 +28,11 @@ public:
     // in channel 2, laid as they are (no black generation, ink limit or curves);
     // any other: RGB with channel 3 red, 2 green, 1 blue through the table.
     void separate(int32_t inputMode, const uint8_t* channel1, const uint8_t* channel2, const uint8_t* channel3,
-                  const uint8_t* channel4, int32_t count, const ColourLookupTable& table, const ColourEngine& engine);
+                  const uint8_t* channel4, int32_t count, const ColourLookupTable& table);
     // Two 24-bit scanlines of ink amounts: K, C, M in the first bitmap's bytes 0..2,
-    // Y and the two extra inks in the second's.
-    void separateTwoBitmaps(const uint8_t* first, const uint8_t* second, int32_t count, const ColourEngine& engine);
+    // Y and the two extra inks in the second's, through the table's transform.
+    void separateTwoBitmaps(const uint8_t* first, const uint8_t* second, int32_t count,
+                            const ColourLookupTable& table);
 
 private:
     std::size_t stride() const { return std::size_t(width_) + 8; }
@@ -52,8 +52,9 @@ private:
 };
 
 // Overwrites the nodes of every table plane around (red, green, blue) within
-// `radius` with the separation of the colour (L*, a*, b*), without gamut mapping.
-void insertSpotColor(ColourLookupTable& table, LookupTableContext& context, int32_t red, int32_t green, int32_t blue,
-                     int32_t radius, int32_t L, int32_t a, int32_t b);
+// `radius` with the separation of the colour (L*, a*, b*) through the job's
+// transform without gamut mapping.
+void insertSpotColor(ColourLookupTable& table, int32_t red, int32_t green, int32_t blue, int32_t radius, int32_t L,
+                     int32_t a, int32_t b);
 
 }  // namespace vz

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <fstream>
 
 #include "colour/device_lut.h"
@@ -116,21 +117,34 @@ TEST_F(PrintJobFixture, LookupTablesAreCachedByWhatDecidesThem) {
     std::filesystem::path file = job().lookupTable().cacheFile();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(file.parent_path(), dir / "cache");
-    EXPECT_EQ(std::filesystem::file_size(file), 4u * 274625u);
-    EXPECT_EQ(file.filename().string(), lookupTableCacheName(lookupTableCacheKey(1, 4, plugin->state())));
+    EXPECT_EQ(std::filesystem::file_size(file), 4u * 274625u + kLookupCacheTrailer);
+    EXPECT_EQ(file.filename().string(), lookupTableCacheName(lookupTableCacheKey(1, 4, plugin->state(), true)));
 
     EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "b"));
     EXPECT_TRUE(job().lookupTable().loadedFromCache());
     // Noise and resolution do not enter the key; the gamut mapping and black generation do.
-    uint32_t key = lookupTableCacheKey(1, 4, plugin->state());
+    uint32_t key = lookupTableCacheKey(1, 4, plugin->state(), true);
     plugin->state().setNoiseLevel(30);
     plugin->state().setResolutionX(540);
-    EXPECT_EQ(lookupTableCacheKey(1, 4, plugin->state()), key);
+    EXPECT_EQ(lookupTableCacheKey(1, 4, plugin->state(), true), key);
+    // A job that maps or does not is keyed as the settings with their Disabled
+    // flag clear or set, whatever the flag is.
+    GmaRecord record = plugin->state().gma();
+    plugin->state().setGma(record);
+    const uint32_t mapped = lookupTableCacheKey(1, 4, plugin->state(), true),
+                   unmapped = lookupTableCacheKey(1, 4, plugin->state(), false);
+    EXPECT_NE(mapped, unmapped);
+    record.disabled = true;
+    plugin->state().setGma(record);
+    EXPECT_EQ(lookupTableCacheKey(1, 4, plugin->state(), false), unmapped);
+    EXPECT_EQ(lookupTableCacheKey(1, 4, plugin->state(), true), mapped);
+    record.disabled = false;
+    plugin->state().setGma(record);
     BlackGenerationSettings bg = plugin->state().blackGeneration();
     bg.inkLimit = 700;
     plugin->state().setBlackGeneration(bg);
-    EXPECT_NE(lookupTableCacheKey(1, 4, plugin->state()), key);
-    EXPECT_NE(lookupTableCacheKey(2, 4, plugin->state()), lookupTableCacheKey(1, 4, plugin->state()));
+    EXPECT_NE(lookupTableCacheKey(1, 4, plugin->state(), true), key);
+    EXPECT_NE(lookupTableCacheKey(2, 4, plugin->state(), true), lookupTableCacheKey(1, 4, plugin->state(), true));
 
     // A cache file cut short is built again, not used.
     bg.inkLimit = 1020;
@@ -138,7 +152,7 @@ TEST_F(PrintJobFixture, LookupTablesAreCachedByWhatDecidesThem) {
     std::filesystem::resize_file(file, 1000);
     EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "c"));
     EXPECT_FALSE(job().lookupTable().loadedFromCache());
-    EXPECT_EQ(std::filesystem::file_size(file), 4u * 274625u);
+    EXPECT_EQ(std::filesystem::file_size(file), 4u * 274625u + kLookupCacheTrailer);
 
     // Switched off: always built, nothing written. CMYK rows need no table.
     plugin->switches().disableLutCache = true;
@@ -152,19 +166,113 @@ TEST_F(PrintJobFixture, LookupTablesAreCachedByWhatDecidesThem) {
     EXPECT_EQ(cachedTables(), 0);
 }
 
-TEST_F(PrintJobFixture, ACachedTableOlderThanItsProfileIsBuiltAgain) {
-    std::filesystem::create_directories(dir / "host" / "Profiles");
-    std::filesystem::path profile = dir / "host" / "Profiles" / "Vinyl.icc";
+// A cached table is used only for the profile and device table it was built
+// from, whatever the files' times say: after each change below the next job's
+// table equals the one a job with no cache builds, byte for byte.
+TEST_F(PrintJobFixture, ACachedTableIsUsedOnlyForTheContentsItWasBuiltFrom) {
+    const std::filesystem::path folder = dir / "host" / "Profiles";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path profile = folder / "Vinyl.icc", table = folder / "Vinyl.LUT";
+    auto writeTable = [&](int slope) {
+        DeviceLut lut;
+        for (int u = 0; u < DeviceLut::kGridSize; ++u)
+            for (int v = 0; v < DeviceLut::kGridSize; ++v)
+                for (int w = 0; w < DeviceLut::kGridSize; ++w)
+                    lut.setNode(u, v, w, {uint8_t(255 - 3 * w), uint8_t(slope * u), uint8_t(2 * v), 40, 0, 0});
+        lut.write(table);
+    };
     std::ofstream(profile) << "[Profile Info]\n";
-    DeviceLut().write(dir / "host" / "Profiles" / "Vinyl.LUT");
+    writeTable(2);
     plugin->state().setProfileName(profile.string());
-    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "a"));
-    std::filesystem::path file = job().lookupTable().cacheFile();
-    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "b"));
+    GmaRecord unmapped = plugin->state().gma();
+    unmapped.disabled = true;  // quicker builds; the mapping plays no part here
+    plugin->state().setGma(unmapped);
+    auto planes = [&] {
+        const ColourLookupTable& t = job().lookupTable();
+        return std::vector<uint8_t>(t.plane(0), t.plane(0) + std::size_t(t.planeCount()) * kLookupNodes);
+    };
+    auto fresh = [&] {
+        plugin->switches().disableLutCache = true;
+        EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "fresh"));
+        plugin->switches().disableLutCache = false;
+        return planes();
+    };
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "cached"));
+    const std::filesystem::path file = job().lookupTable().cacheFile();
+    // Each replacement takes a time older than the cached table's (cp -p, tar, rsync -a).
+    auto backdate = [&](const std::filesystem::path& p) {
+        std::filesystem::last_write_time(p, std::filesystem::last_write_time(file) - std::chrono::hours(1));
+    };
+    std::string curve = "[Curves]\nBlack=0";
+    for (int i = 1; i < 256; ++i) curve.append(",").append(std::to_string(i / 2));
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool reused;    // the cached table still holds
+        bool newTable;  // the change gives another table
+    } cases[] = {
+        {"nothing", [] {}, true, false},
+        {"the profile touched, its text the same",
+         [&] {
+             std::filesystem::last_write_time(profile,
+                                              std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+         },
+         true, false},
+        {"the profile replaced by an edited copy",
+         [&] {
+             std::ofstream(profile) << "[Profile Info]\n" << curve << "\n";
+             backdate(profile);
+         },
+         false, true},
+        {"the device table replaced",
+         [&] {
+             writeTable(3);
+             backdate(table);
+         },
+         false, true},
+        {"the cached table damaged in place", [&] {
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(std::streamoff(kLookupNodes + 12345));
+             f.put('\x5a');
+         },
+         false, false},
+        {"the trailer damaged in place", [&] {
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(-3, std::ios::end);
+             f.put('\x5a');
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> before = planes();
+        c.apply();
+        EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "next")) << c.change;
+        EXPECT_EQ(job().lookupTable().loadedFromCache(), c.reused) << c.change;
+        const std::vector<uint8_t> next = planes();
+        EXPECT_TRUE(next == fresh()) << c.change;
+        EXPECT_EQ(next != before, c.newTable) << c.change;
+    }
+
+    // While the profile is missing the job fails and caches nothing; once it is
+    // back, its own table is used.
+    const std::vector<uint8_t> good = planes();
+    std::filesystem::rename(profile, dir / "away.icc");
+    EXPECT_TRUE(job().prepare(4, 4, 8, 4, 1, "missing"));
+    std::filesystem::rename(dir / "away.icc", profile);
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "back"));
     EXPECT_TRUE(job().lookupTable().loadedFromCache());
-    std::filesystem::last_write_time(profile, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
-    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "c"));
+    EXPECT_TRUE(planes() == good);
+    // A job told to ignore its profile prints by the simple separation, never
+    // cached under the profile's key: the next job of the profile gets its own.
+    plugin->switches().useDefaultSeparation = true;
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "default"));
     EXPECT_FALSE(job().lookupTable().loadedFromCache());
+    EXPECT_FALSE(planes() == good);
+    EXPECT_TRUE(job().lookupTable().cacheFile().empty());
+    plugin->switches().useDefaultSeparation = false;
+    EXPECT_FALSE(job().prepare(4, 4, 8, 4, 1, "profile again"));
+    EXPECT_TRUE(job().lookupTable().loadedFromCache());
+    EXPECT_TRUE(planes() == good);
 }
 
 TEST_F(PrintJobFixture, AProfileThatCannotSeparateFailsTheJobNamingTheFile) {
@@ -304,7 +412,15 @@ TEST_F(PrintJobFixture, BitmapJobsPrintThroughTheSameCalls) {
     std::vector<uint8_t> s = stream();
     EXPECT_EQ(countOf(s, "\x1b*r2002T"), 1);
     EXPECT_EQ(countOf(s, "\x1b*r12S"), 1);
-    EXPECT_FALSE(plugin->state().gma().disabled);  // put back as it was
+    // The mapping is the job's own choice: the settings stay as they were, and
+    // each table is cached under the key of what its job did.
+    const auto settings = plugin->state().bytes();
+    EXPECT_FALSE(plugin->ripBitmap(picture.raw(), 1, 360, 360, false, "unmapped", "doc"));
+    EXPECT_EQ(plugin->state().bytes(), settings);
+    for (bool mapping : {true, false})
+        EXPECT_TRUE(std::filesystem::exists(
+            dir / "cache" / lookupTableCacheName(lookupTableCacheKey(1, 4, plugin->state(), mapping))))
+            << mapping;
 
     Bitmap inks(3, 2, 24), more(3, 2, 24);
     std::fill(inks.row(0), inks.row(0) + 9, uint8_t(255));

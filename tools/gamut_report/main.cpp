@@ -137,7 +137,7 @@ std::vector<NodeInks> jobTable(const std::filesystem::path& profile, std::option
         std::vector<NodeInks> out;
         for (const Rgb& c : colours) {
             std::vector<uint8_t> r(kRun, uint8_t(c.r)), g(kRun, uint8_t(c.g)), b(kRun, uint8_t(c.b));
-            rows.separate(1, b.data(), g.data(), r.data(), nullptr, kRun, t, host->plugin.colourEngine());
+            rows.separate(1, b.data(), g.data(), r.data(), nullptr, kRun, t);
             // The run's mean amounts: what the eye sees of the alternating nodes.
             std::array<int, 6> sum{};
             for (int x = 0; x < kRun; ++x)
