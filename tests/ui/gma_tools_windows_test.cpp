@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +26,7 @@
 #include "ui/gma_editor_window.h"
 #include "ui/gma_window_colour_graph.h"
 #include "ui/gma_window_list.h"
+#include "ui/metric_number_box.h"
 #include "ui/qt_test_support.h"
 #include "ui/sample_print_wizard.h"
 
@@ -293,12 +293,40 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     a.desc = "A", b.desc = "B", c.desc = "C", d.desc = "D";
     SamplePrintWizard wizard({*engine, ui, shell, printer.callback(), {a, b, c, d}, "/tmp/samples.gmw", 0, dir.path()});
     wizard.show();
+    QApplication::processEvents();
     EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples - samples.gmw");
     EXPECT_FALSE(test::child<QPushButton>(wizard, "back")->isEnabled());
     EXPECT_EQ(wizard.layout().arrangement(), "4 x 1 tiles.");
     EXPECT_EQ(wizard.layout().totalWidth, 1760);
     test::saveScreen(wizard, "sample_print_wizard_page0");
     wizard.next();
+
+    // The lengths are typed in inches (or any unit) and lay the sheet out anew.
+    auto* tile = test::child<MetricNumberBox>(wizard, "mmtilesize");
+    auto* gap = test::child<MetricNumberBox>(wizard, "mmgapsize");
+    EXPECT_EQ(tile->text(), "1.000 in");
+    EXPECT_EQ(gap->text(), "0.500 in");
+    auto type = [&](MetricNumberBox* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const int beeps = ui.beeps;
+    type(tile, "2");  // 2 inches: tiles of 320 pixels now span 50.8 mm
+    EXPECT_FLOAT_EQ(tile->value(), 50.8f);
+    EXPECT_NEAR(wizard.layout().mmPerPixel, 50.8 / 320, 1e-6);
+    EXPECT_EQ(wizard.layout().gap, 80);
+    type(gap, "25.4 mm");
+    EXPECT_EQ(gap->text(), "1.000 in");
+    EXPECT_EQ(wizard.layout().gap, 160);
+    EXPECT_EQ(ui.beeps, beeps + 2);
+    test::saveScreen(wizard, "sample_print_wizard_size");
+    test::child<QRadioButton>(wizard, "medium")->setChecked(true);
+    test::child<QRadioButton>(wizard, "small")->setChecked(true);
+    EXPECT_EQ(tile->text(), "1.000 in");
+    type(gap, "0.5");
+    EXPECT_EQ(wizard.layout().gap, 160);
     wizard.next();
     // "Edit" hands the header to the desktop's picture editor as a file.
     test::child<QPushButton>(wizard, "editHeader")->click();
@@ -313,8 +341,16 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     wizard.next();
     EXPECT_EQ(wizard.page(), 3);
     test::child<QRadioButton>(wizard, "roll")->setChecked(true);  // tool page width 0: a 1200 mm roll
-    EXPECT_NEAR(test::child<QDoubleSpinBox>(wizard, "mmpagewidth")->value(), 1200, 1e-9);
+    auto* page = test::child<MetricNumberBox>(wizard, "mmpagewidth");
+    EXPECT_FLOAT_EQ(page->value(), 1200);
+    // A page 2 inches wide takes one tile a row: 40 + 3 x (280 + 160) + 280 pixels high.
+    type(page, "2");
+    EXPECT_EQ(wizard.layout().arrangement(), "1 x 4 tiles.");
+    EXPECT_EQ(test::child<MetricNumberBox>(wizard, "totalHeight")->text(), "130.2 mm");
+    EXPECT_TRUE(test::child<MetricNumberBox>(wizard, "totalWidth")->isReadOnly());
     test::child<QRadioButton>(wizard, "letter")->setChecked(true);
+    EXPECT_EQ(page->text(), "7.874 in");
+    EXPECT_EQ(test::child<QLabel>(wizard, "arrangement")->text(), "4 x 1 tiles.");
     test::saveScreen(wizard, "sample_print_wizard_layout");
     wizard.next();
     EXPECT_FALSE(test::child<QPushButton>(wizard, "next")->isEnabled());
