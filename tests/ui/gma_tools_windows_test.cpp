@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -286,6 +287,44 @@ TEST_F(GmaTools, ColourChartPrintsInLabAndSavesItsList) {
     // No name: nothing printed.
     chart.print();
     EXPECT_EQ(printer.prints.size(), 1u);
+}
+
+TEST_F(GmaTools, SmallTextKeepsItsStrokesInBothEncodings) {
+    // The chart's captions at the window's size: 11 pixels high.
+    QtTextPainter text;
+    const char* caption = "Kestrawyn ColorChart: Red (27)";
+    QImage reference(300, 20, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        QFont font("Arial");
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(2, 2 + QFontMetrics(font).ascent(), caption);
+    }
+    auto darkness = [](const QImage& image) {
+        int64_t sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum += 255 - qBlue(image.pixel(x, y));
+        return sum;
+    };
+    Bitmap rgb(300, 20, 24), lab(300, 20, 24);
+    fillBitmap(rgb.raw(), {255, 255, 255, 0});
+    fillBitmap(lab.raw(), kLabWhite);
+    text.drawText(rgb.raw(), 2, 2, caption, "Arial", 11, {0, 0, 0, 0});
+    text.drawText(lab.raw(), 2, 2, caption, "Arial", 11, kLabBlack);
+    // As much ink as Qt's own rendering, edges blended rather than cut off.
+    EXPECT_NEAR(double(darkness(toQImage(rgb.raw()))), double(darkness(reference)), 0.02 * double(darkness(reference)));
+    int edges = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const PixelColour p = pixelAt(lab.raw(), x, y);
+            EXPECT_EQ(p.green, 128);  // grey stays grey in L*a*b*
+            EXPECT_EQ(p.red, 128);
+            edges += p.blue > 0 && p.blue < 255;
+        }
+    EXPECT_GT(edges, 50);
 }
 
 TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
