@@ -59,13 +59,14 @@ GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::fil
     tool("clearAll", "Clear All", "Clear All Windows", [this] { closeAllWindows(); });
     openTool_ = tool("openList", "Open", "Open Window List", open);
     saveTool_ = tool("saveWindows", "Save", "Save Current Windows", saveAs);
+    // What the preview does for the list is offered only with a preview behind it.
     tool("addAllPresets", "Presets", "Add all Presets", [this] {
         if (hooks_.addAllPresets) hooks_.addAllPresets();
-    });
+    })->setEnabled(bool(hooks_.addAllPresets));
     tool("editCurrent", "Edit", "Edit Current", [this] {
         if (hooks_.raisePreview) hooks_.raisePreview();
-    });
-    tool("printSamples", "Print", "Print Samples", printSamples);
+    })->setEnabled(bool(hooks_.raisePreview));
+    tool("printSamples", "Print", "Print Samples", printSamples)->setEnabled(bool(hooks_.printSamples));
     tool("tile", "Tile", "Tile Windows", [this] { tile(); });
     tool("cascade", "Cascade", "Cascade Windows", [this] { cascade(); });
     tool("large", "Large", "Large Windows", [this] { switchViews(false); });
@@ -75,7 +76,7 @@ GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::fil
     fileMenu->addAction("Close All Windows", this, [this] { closeAllWindows(); });
     fileMenu->addAction("Open List of Window", this, open);
     fileMenu->addAction("Save Current Windows", this, saveAs);
-    fileMenu->addAction("Print Samples", this, printSamples);
+    fileMenu->addAction("Print Samples", this, printSamples)->setEnabled(bool(hooks_.printSamples));
     fileMenu->addSeparator();
     fileMenu->addAction("Close List", this, [this] { close(); });
     QMenu* windowMenu = menuBar()->addMenu("&Windows");

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,8 +113,14 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     auto* p2 = new QWidget;
     auto* l2 = new QGridLayout(p2);
     l2->addWidget(heading("Company Information", p2), 0, 0, 1, 3);
-    headerBox_ = new ImageBox("header", kHeaderWidth, kHeaderHeight, p2);
-    l2->addWidget(headerBox_, 1, 0, 4, 1);
+    // Framed, so that a white header still shows its size.
+    auto* headerFrame = new QFrame(p2);
+    headerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* framed = new QVBoxLayout(headerFrame);
+    framed->setContentsMargins(1, 1, 1, 1);
+    headerBox_ = new ImageBox("header", kHeaderWidth, kHeaderHeight, headerFrame);
+    framed->addWidget(headerBox_);
+    l2->addWidget(headerFrame, 1, 0, 4, 1, Qt::AlignTop | Qt::AlignLeft);
     includeHeader_ = new QCheckBox("Include Header", p2);
     includeHeader_->setObjectName("includeHeader");
     l2->addWidget(includeHeader_, 5, 0);

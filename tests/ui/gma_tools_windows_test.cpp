@@ -245,6 +245,16 @@ TEST_F(GmaTools, WindowListSavesVisibleWindowsAndReadsThemBack) {
     EXPECT_EQ(ui.messages.back().rfind("These GMA Windows where created for a different profile!", 0), 0u);
     EXPECT_EQ(list.windows().size(), 1u);
 
+    // Without a preview behind the list its commands are not offered; with one they reach it.
+    EXPECT_FALSE(list.findChild<QAction*>("printSamples")->isEnabled());
+    int printed = 0;
+    GmaWindowListHooks hooks;
+    hooks.printSamples = [&] { ++printed; };
+    GmaWindowList withPreview(*engine, ui, dir.path(), hooks);
+    withPreview.findChild<QAction*>("printSamples")->trigger();
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(withPreview.findChild<QAction*>("addAllPresets")->isEnabled());
+
     list.switchViews(false);
     list.readWindows(file);
     test::saveScreen(list, "gma_window_list");
@@ -367,6 +377,7 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     type(gap, "0.5");
     EXPECT_EQ(wizard.layout().gap, 160);
     wizard.next();
+    test::saveScreen(wizard, "sample_print_wizard_header");
     // "Edit" hands the header to the desktop's picture editor as a file.
     test::child<QPushButton>(wizard, "editHeader")->click();
     ASSERT_EQ(shell.requests.size(), 1u);
@@ -392,6 +403,7 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     EXPECT_EQ(test::child<QLabel>(wizard, "arrangement")->text(), "4 x 1 tiles.");
     test::saveScreen(wizard, "sample_print_wizard_layout");
     wizard.next();
+    test::saveScreen(wizard, "sample_print_wizard_print");
     EXPECT_FALSE(test::child<QPushButton>(wizard, "next")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(wizard, "back")->isEnabled());
 
