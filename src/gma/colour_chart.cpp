@@ -49,8 +49,8 @@ double ChartRowLightness(int row) { return (row + 0.5) * 5; }
 double ChartRowChroma(const GamutBoundary& printer, double blackJ, int row, double hueDegrees, double cmax) {
     // Along the row's lightness, outwards from the grey axis.
     const double j = ChartRowLightness(row), across = 10.0;
-    const double reach =
-        DistanceToBoundary(printer, blackJ, j, std::hypot(across, j - 50), std::atan2(j - 50, across), hueDegrees * kDegree);
+    const double reach = DistanceToBoundary(printer, blackJ, j, std::hypot(across, j - 50), std::atan2(j - 50, across),
+                                            hueDegrees * kDegree);
     return std::clamp(reach, 0.0, cmax);
 }
 

@@ -44,7 +44,7 @@ double ChartMaxChroma(const GamutBoundary& printer, double hueDegrees);
 double ChartRowLightness(int row);
 // How far the row's chroma runs: what the printer reaches at the row's
 // lightness and the hue, at most `cmax`; 0 where the row is darker than the
-// printer's black (`blackJ`) or lighter than its white.
+// printer's black (`blackJ`), little towards its white.
 double ChartRowChroma(const GamutBoundary& printer, double blackJ, int row, double hueDegrees, double cmax);
 // Patch (row, column) in the working space: the 16 columns split the row's
 // chroma evenly, the last one just inside it.
