@@ -100,6 +100,12 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     tileSize_->setValue(float(kSmallTileMm));
     gapSize_ = lengthBox("mmgapsize", p1);
     gapSize_->setValue(float(kDefaultGapMm));
+    // Lengths a sheet can have (maximum first): a negative gap or tile would
+    // overlap the tiles, a tile of almost nothing would make sheets of billions
+    // of pixels.
+    tileSize_->setMaxValue(1000);
+    tileSize_->setMinValue(1);
+    gapSize_->setMaxValue(1000);
     l1->addWidget(new QLabel("Tile Size", p1), 4, 0);
     l1->addWidget(tileSize_, 4, 1);
     l1->addWidget(new QLabel("Gap Size", p1), 5, 0);
@@ -148,6 +154,7 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     l3->addWidget(roll_, 2, 0);
     pageWidth_ = lengthBox("mmpagewidth", p3);
     pageWidth_->setValue(float(kLetterPageMm));
+    pageWidth_->setMaxValue(10000);
     totalWidth_ = lengthBox("totalWidth", p3, true);
     totalHeight_ = lengthBox("totalHeight", p3, true);
     l3->addWidget(new QLabel("Page Width", p3), 3, 0);
@@ -214,6 +221,7 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     connect(letter_, &QRadioButton::toggled, this, [this](bool on) {
         if (!on) return;
         pageWidth_->setValue(float(kLetterPageMm));
+    pageWidth_->setMaxValue(10000);
         relayout();
     });
     connect(roll_, &QRadioButton::toggled, this, [this](bool on) {

@@ -376,6 +376,15 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     EXPECT_EQ(tile->text(), "1.000 in");
     type(gap, "0.5");
     EXPECT_EQ(wizard.layout().gap, 160);
+    // A negative gap or a tile of nothing is refused with a beep; the lengths stay.
+    const int refused = ui.beeps;
+    for (MetricNumberBox* box : {gap, tile}) {
+        const float before = box->value();
+        type(box, box == gap ? "-0.5" : "0");
+        EXPECT_FLOAT_EQ(box->value(), before);
+    }
+    EXPECT_EQ(wizard.layout().gap, 160);
+    EXPECT_EQ(ui.beeps, refused);  // no new layout
     wizard.next();
     test::saveScreen(wizard, "sample_print_wizard_header");
     // "Edit" hands the header to the desktop's picture editor as a file.
