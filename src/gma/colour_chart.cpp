@@ -44,17 +44,29 @@ double ChartMaxChroma(const GamutBoundary& printer, double hueDegrees) {
     return c > 0 && std::isfinite(c) ? c : 100.0;
 }
 
-Jab ChartPatchColour(int row, int column, double cmax, double hueDegrees) {
-    double j = (row + 0.5) * 5, c = (column + 0.5) * cmax / 15;
+double ChartRowLightness(int row) { return (row + 0.5) * 5; }
+
+double ChartRowChroma(const GamutBoundary& printer, double blackJ, int row, double hueDegrees, double cmax) {
+    // Along the row's lightness, outwards from the grey axis.
+    const double j = ChartRowLightness(row), across = 10.0;
+    const double reach = DistanceToBoundary(printer, blackJ, j, std::hypot(across, j - 50), std::atan2(j - 50, across),
+                                            hueDegrees * kDegree);
+    return std::clamp(reach, 0.0, cmax);
+}
+
+Jab ChartPatchColour(int row, int column, double rowChroma, double hueDegrees) {
+    const double j = ChartRowLightness(row), c = (column + 0.5) * rowChroma / kChartColumns;
     return {j, c * std::cos(hueDegrees * kDegree), c * std::sin(hueDegrees * kDegree)};
 }
 
-ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, int width, int height,
+ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, double blackJ, int width, int height,
                             const std::string& name, ChartEncoding encoding, bool withLines, double hueDegrees,
                             TextPainter* text) {
     ColourChart chart;
     if (withLines) chart.lines = {"[ColorChart Info]", "ChartName=" + name, "[Colors]"};
     chart.cmax = ChartMaxChroma(printer, hueDegrees);
+    for (int r = 0; r < kChartRows; ++r)
+        chart.rowChroma[std::size_t(r)] = ChartRowChroma(printer, blackJ, r, hueDegrees, chart.cmax);
     const bool lab = encoding == ChartEncoding::Lab;
     const int b = width / 17, q = b * 7 / 8;
     chart.bitmap = Bitmap(width, height, 24);
@@ -73,7 +85,7 @@ ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, 
     }
     for (int r = 0; r < kChartRows; ++r)
         for (int i = 0; i < kChartColumns; ++i) {
-            Jab jab = ChartPatchColour(r, i, chart.cmax, hueDegrees);
+            Jab jab = ChartPatchColour(r, i, chart.rowChroma[std::size_t(r)], hueDegrees);
             Lab l = models.JabToLab(jab);
             PixelColour fill;
             if (lab) {

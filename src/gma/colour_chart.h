@@ -38,19 +38,28 @@ inline constexpr int kChartPrintWidth = 810, kChartPrintHeight = 1035, kChartPri
 
 // "A1" .. "T16".
 std::string PatchName(int row, int column);
-// The chart's reach: the printer's greatest chroma at the hue, 100 when it has none.
+// The printer's greatest chroma at the hue (its cusp), 100 when it has none.
 double ChartMaxChroma(const GamutBoundary& printer, double hueDegrees);
-// Patch (row, column) in the working space.
-Jab ChartPatchColour(int row, int column, double cmax, double hueDegrees);
+// Row `row`'s lightness (J 2.5, 7.5 .. 97.5).
+double ChartRowLightness(int row);
+// How far the row's chroma runs: what the printer reaches at the row's
+// lightness and the hue, at most `cmax`; 0 where the row is darker than the
+// printer's black (`blackJ`), little towards its white.
+double ChartRowChroma(const GamutBoundary& printer, double blackJ, int row, double hueDegrees, double cmax);
+// Patch (row, column) in the working space: the 16 columns split the row's
+// chroma evenly, the last one just inside it.
+Jab ChartPatchColour(int row, int column, double rowChroma, double hueDegrees);
 
 enum class ChartEncoding { Rgb, Lab };
 struct ColourChart {
     Bitmap bitmap;
     std::vector<std::string> lines;  // the spot colour list, when asked for
-    double cmax = 100;
+    double cmax = 100;             // the printer's cusp chroma at the hue
+    std::array<double, kChartRows> rowChroma{};  // how far each row runs
 };
-// Draws the chart at width x height. `text` may be null (no captions).
-ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, int width, int height,
+// Draws the chart at width x height for the printer's gamut (`printer`, its
+// black lightness `blackJ`). `text` may be null (no captions).
+ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, double blackJ, int width, int height,
                             const std::string& name, ChartEncoding encoding, bool withLines, double hueDegrees,
                             TextPainter* text);
 // Writes the lines; false when the file cannot be written.

@@ -133,7 +133,8 @@ void ColourChartWindow::drawHueBar() {
 
 void ColourChartWindow::drawChart() {
     const std::string name = format("%s (%.0f)", standardName().c_str(), double(hue()));
-    ColourChart chart = DrawColourChart(engine_.models(), engine_.mapper().destination, chart_->width(),
+    const GamutMapper& mapper = engine_.mapper();
+    ColourChart chart = DrawColourChart(engine_.models(), mapper.destination, mapper.jd, chart_->width(),
                                         chart_->height(), name, ChartEncoding::Rgb, false, hue(), &text_);
     chart_->image = toQImage(chart.bitmap.raw());
     chart_->update();
@@ -148,7 +149,8 @@ void ColourChartWindow::print() {
                      "Please enter a unique name to identify this chart.\r\rNote: The name should be a valid DOS filename.",
                      proposed);
     if (!name || name->empty()) return;
-    ColourChart chart = DrawColourChart(engine_.models(), engine_.mapper().destination, kChartPrintWidth,
+    const GamutMapper& mapper = engine_.mapper();
+    ColourChart chart = DrawColourChart(engine_.models(), mapper.destination, mapper.jd, kChartPrintWidth,
                                         kChartPrintHeight, *name, ChartEncoding::Lab, true, hue(), &text_);
     if (ui_.messageBox("Print this Color Chart?", "Custom Color Charts", MessageButtons::YesNo, MessageIcon::Question) ==
             MessageAnswer::Yes &&

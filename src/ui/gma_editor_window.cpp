@@ -172,7 +172,9 @@ GmaEditorWindow::GmaEditorWindow(GmaEditorContext context, QWidget* parent)
     quickMap_ = check("Quick map", "quickMap", this);
     gm_ = check("GM", "gm", this, true);
     mon_ = check("Mon", "mon", this);
-    fixedClick_ = check("CheckBox3", "CheckBox3", this);
+    // Named for what it does (every click on the J-C plot probes J 46, C 1).
+    fixedClick_ = check("Fixed Click", "CheckBox3", this);
+    fixedClick_->setToolTip("Every click on the J-C plot acts as a click at J 46, C 1");
     lut_ = check("LUT", "lut", this);
     auto* checks = new QGridLayout;
     QWidget* checkList[] = {lcMap_, drawRgb_, showMapped_, drawPreview_, quickMap_, gm_, mon_, fixedClick_, lut_};

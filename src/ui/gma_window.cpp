@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,26 +22,31 @@ GmaWindow::GmaWindow(const GmaRecord& record, const std::string& title, const QI
     p.setColor(QPalette::Window, p.color(QPalette::Highlight));
     p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
     titlePanel_->setPalette(p);
-    auto* caption = new QLabel(QString::fromStdString(title), titlePanel_);
-    caption->setObjectName("caption");
-    viewToggle_ = new QToolButton(titlePanel_);
-    viewToggle_->setObjectName("smallBigPreview");
-    viewToggle_->setText("S");
-    viewToggle_->setToolTip("Small/Big Preview");
+    caption_ = new QLabel(titlePanel_);
+    caption_->setObjectName("caption");
+    caption_->setToolTip(QString::fromStdString(title));
+    caption_->setMinimumWidth(1);
+    // The title bar's own glyphs, small enough to leave the caption its room.
+    auto titleButton = [this](const char* name, const char* hint) {
+        auto* b = new QToolButton(titlePanel_);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setFixedSize(18, 18);
+        b->setIconSize(QSize(14, 14));
+        return b;
+    };
+    viewToggle_ = titleButton("smallBigPreview", "Small/Big Preview");
     viewToggle_->setCheckable(true);
-    edit_ = new QToolButton(titlePanel_);
-    edit_->setObjectName("edit");
+    edit_ = titleButton("edit", "Activate Edit Screen");
     edit_->setText("Edit");
-    edit_->setToolTip("Activate Edit Screen");
+    edit_->setFixedWidth(edit_->sizeHint().width() + 4);
     edit_->setEnabled(!isOriginal());
-    auto* close = new QToolButton(titlePanel_);
-    close->setObjectName("close");
-    close->setText("x");
-    close->setToolTip("Close");
+    auto* close = titleButton("close", "Close");
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     auto* row = new QHBoxLayout(titlePanel_);
     row->setContentsMargins(4, 0, 2, 0);
     row->setSpacing(2);
-    row->addWidget(caption, 1);
+    row->addWidget(caption_, 1);
     row->addWidget(viewToggle_);
     row->addWidget(edit_);
     row->addWidget(close);
@@ -52,7 +58,7 @@ GmaWindow::GmaWindow(const GmaRecord& record, const std::string& title, const QI
     column->addWidget(titlePanel_);
     column->addWidget(image_);
     titlePanel_->installEventFilter(this);
-    caption->installEventFilter(this);
+    caption_->installEventFilter(this);
     image_->installEventFilter(this);
 
     connect(viewToggle_, &QToolButton::clicked, this, [this](bool down) {
@@ -73,6 +79,8 @@ GmaWindow::GmaWindow(const GmaRecord& record, const std::string& title, const QI
 void GmaWindow::setSmallView(bool small) {
     small_ = small;
     viewToggle_->setChecked(small);
+    // The glyph shows what a click does: enlarge a small window, shrink a big one.
+    viewToggle_->setIcon(style()->standardIcon(small ? QStyle::SP_TitleBarMaxButton : QStyle::SP_TitleBarMinButton));
     titlePanel_->hide();
     image_->hide();
     if (small)
@@ -90,6 +98,9 @@ void GmaWindow::fitToContent() {
     const int w = (small_ ? picture_.width() / 2 : picture_.width()) + 4;
     const int h = (small_ ? picture_.height() / 2 : picture_.height()) + 22 + 4;
     resize(std::max(w, 120), h);
+    const QString title = QString::fromStdString(title_);
+    const int buttons = viewToggle_->width() + edit_->width() + 18 + 3 * 2;
+    caption_->setText(caption_->fontMetrics().elidedText(title, Qt::ElideRight, width() - 4 - 6 - buttons));
 }
 
 bool GmaWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -47,6 +47,7 @@ private:
     bool moving_ = false;
 
     QWidget* titlePanel_;
+    QLabel* caption_;
     QToolButton* viewToggle_;
     QToolButton* edit_;
     QLabel* image_;

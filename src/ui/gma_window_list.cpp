@@ -33,8 +33,9 @@ GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::fil
 
     auto* tools = addToolBar("Tools");
     tools->setObjectName("toolbar");
-    auto tool = [&](const char* name, const char* hint, auto act) {
-        QAction* a = tools->addAction(QString::fromUtf8(hint));
+    // Short captions so that the whole bar fits; the hints give the full names.
+    auto tool = [&](const char* name, const char* caption, const char* hint, auto act) {
+        QAction* a = tools->addAction(QString::fromUtf8(caption));
         a->setObjectName(name);
         a->setToolTip(QString::fromUtf8(hint));
         connect(a, &QAction::triggered, this, act);
@@ -55,26 +56,27 @@ GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::fil
     auto printSamples = [this] {
         if (hooks_.printSamples) hooks_.printSamples();
     };
-    tool("clearAll", "Clear All Windows", [this] { closeAllWindows(); });
-    openTool_ = tool("openList", "Open Window List", open);
-    saveTool_ = tool("saveWindows", "Save Current Windows", saveAs);
-    tool("addAllPresets", "Add all Presets", [this] {
+    tool("clearAll", "Clear All", "Clear All Windows", [this] { closeAllWindows(); });
+    openTool_ = tool("openList", "Open", "Open Window List", open);
+    saveTool_ = tool("saveWindows", "Save", "Save Current Windows", saveAs);
+    // What the preview does for the list is offered only with a preview behind it.
+    tool("addAllPresets", "Presets", "Add all Presets", [this] {
         if (hooks_.addAllPresets) hooks_.addAllPresets();
-    });
-    tool("editCurrent", "Edit Current", [this] {
+    })->setEnabled(bool(hooks_.addAllPresets));
+    tool("editCurrent", "Edit", "Edit Current", [this] {
         if (hooks_.raisePreview) hooks_.raisePreview();
-    });
-    tool("printSamples", "Print Samples", printSamples);
-    tool("tile", "Tile Windows", [this] { tile(); });
-    tool("cascade", "Cascade Windows", [this] { cascade(); });
-    tool("large", "Large Windows", [this] { switchViews(false); });
-    tool("small", "Small Windows", [this] { switchViews(true); });
+    })->setEnabled(bool(hooks_.raisePreview));
+    tool("printSamples", "Print", "Print Samples", printSamples)->setEnabled(bool(hooks_.printSamples));
+    tool("tile", "Tile", "Tile Windows", [this] { tile(); });
+    tool("cascade", "Cascade", "Cascade Windows", [this] { cascade(); });
+    tool("large", "Large", "Large Windows", [this] { switchViews(false); });
+    tool("small", "Small", "Small Windows", [this] { switchViews(true); });
 
     QMenu* fileMenu = menuBar()->addMenu("&File");
     fileMenu->addAction("Close All Windows", this, [this] { closeAllWindows(); });
     fileMenu->addAction("Open List of Window", this, open);
     fileMenu->addAction("Save Current Windows", this, saveAs);
-    fileMenu->addAction("Print Samples", this, printSamples);
+    fileMenu->addAction("Print Samples", this, printSamples)->setEnabled(bool(hooks_.printSamples));
     fileMenu->addSeparator();
     fileMenu->addAction("Close List", this, [this] { close(); });
     QMenu* windowMenu = menuBar()->addMenu("&Windows");

@@ -43,8 +43,9 @@ Bitmap fromQImage(const QImage& source) {
 
 void QtTextPainter::drawText(VzBitmap& bitmap, int x, int y, std::string_view text, std::string_view font,
                              int pixelHeight, PixelColour colour) {
-    // Text is drawn in one colour onto a mask, so the bitmap's own encoding of
-    // the colour (RGB or L*a*b*) goes in unblended.
+    // Text is drawn onto a coverage mask and blended into the bitmap byte by
+    // byte: both of its encodings (RGB and L*a*b*) mix linearly, so the edges
+    // of small text stay smooth instead of breaking up at a threshold.
     QFont f = fontOf(font, pixelHeight);
     QFontMetrics metrics(f);
     const QString t = textOf(text);
@@ -56,10 +57,21 @@ void QtTextPainter::drawText(VzBitmap& bitmap, int x, int y, std::string_view te
         painter.setPen(Qt::white);
         painter.drawText(0, metrics.ascent(), t);
     }
+    auto mix = [](uint8_t under, uint8_t over, int coverage) {
+        return uint8_t((under * (255 - coverage) + over * coverage + 127) / 255);
+    };
     for (int my = 0; my < mask.height(); ++my) {
+        const int by = y + my;
+        if (by < 0 || by >= bitmap.height) continue;
         const uchar* line = mask.constScanLine(my);
-        for (int mx = 0; mx < mask.width(); ++mx)
-            if (line[mx] >= 96) setPixel(bitmap, x + mx, y + my, colour);
+        for (int mx = 0; mx < mask.width(); ++mx) {
+            const int bx = x + mx, coverage = line[mx];
+            if (coverage == 0 || bx < 0 || bx >= bitmap.width) continue;
+            const PixelColour under = pixelAt(bitmap, bx, by);
+            setPixel(bitmap, bx, by,
+                     {mix(under.red, colour.red, coverage), mix(under.green, colour.green, coverage),
+                      mix(under.blue, colour.blue, coverage), 0});
+        }
     }
 }
 

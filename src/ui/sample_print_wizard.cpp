@@ -5,8 +5,8 @@
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +23,7 @@
 
 #include "gma/gma_editor_commands.h"
 #include "ui/colour_chart_window.h"
+#include "ui/metric_number_box.h"
 
 namespace vz {
 namespace {
@@ -36,15 +37,14 @@ QLabel* heading(const char* text, QWidget* parent) {
     return label;
 }
 
-QDoubleSpinBox* lengthBox(const char* name, QWidget* parent, bool result = false) {
-    auto* box = new QDoubleSpinBox(parent);
+// The lengths typed show inches, the results millimetres on the button face.
+MetricNumberBox* lengthBox(const char* name, QWidget* parent, bool result = false) {
+    auto* box = new MetricNumberBox(parent);
     box->setObjectName(name);
-    box->setRange(0, 100000);
-    box->setDecimals(result ? 1 : 2);
-    box->setSuffix(" mm");
+    box->setFixedWidth(100);
+    box->setUnit(result ? LengthUnit::Millimetres : LengthUnit::Inches);
     if (result) {
         box->setReadOnly(true);
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         QPalette p = box->palette();
         p.setColor(QPalette::Base, p.color(QPalette::Button));
         box->setPalette(p);
@@ -97,23 +97,36 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     l1->addWidget(medium_, 2, 0);
     l1->addWidget(large_, 3, 0);
     tileSize_ = lengthBox("mmtilesize", p1);
-    tileSize_->setValue(kSmallTileMm);
+    tileSize_->setValue(float(kSmallTileMm));
     gapSize_ = lengthBox("mmgapsize", p1);
-    gapSize_->setValue(kDefaultGapMm);
+    gapSize_->setValue(float(kDefaultGapMm));
+    // Lengths a sheet can have (maximum first): a negative gap or tile would
+    // overlap the tiles, a tile of almost nothing would make sheets of billions
+    // of pixels.
+    tileSize_->setMaxValue(1000);
+    tileSize_->setMinValue(1);
+    gapSize_->setMaxValue(1000);
     l1->addWidget(new QLabel("Tile Size", p1), 4, 0);
     l1->addWidget(tileSize_, 4, 1);
     l1->addWidget(new QLabel("Gap Size", p1), 5, 0);
     l1->addWidget(gapSize_, 5, 1);
     l1->addWidget(new QLabel("(Enter mm or in to change units)", p1), 6, 0, 1, 2);
     l1->setRowStretch(7, 1);
+    l1->setColumnStretch(2, 1);
     pages_->addWidget(p1);
 
     // 2: the company header above every tile.
     auto* p2 = new QWidget;
     auto* l2 = new QGridLayout(p2);
     l2->addWidget(heading("Company Information", p2), 0, 0, 1, 3);
-    headerBox_ = new ImageBox("header", kHeaderWidth, kHeaderHeight, p2);
-    l2->addWidget(headerBox_, 1, 0, 4, 1);
+    // Framed, so that a white header still shows its size.
+    auto* headerFrame = new QFrame(p2);
+    headerFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* framed = new QVBoxLayout(headerFrame);
+    framed->setContentsMargins(1, 1, 1, 1);
+    headerBox_ = new ImageBox("header", kHeaderWidth, kHeaderHeight, headerFrame);
+    framed->addWidget(headerBox_);
+    l2->addWidget(headerFrame, 1, 0, 4, 1, Qt::AlignTop | Qt::AlignLeft);
     includeHeader_ = new QCheckBox("Include Header", p2);
     includeHeader_->setObjectName("includeHeader");
     l2->addWidget(includeHeader_, 5, 0);
@@ -140,7 +153,8 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     l3->addWidget(letter_, 1, 0);
     l3->addWidget(roll_, 2, 0);
     pageWidth_ = lengthBox("mmpagewidth", p3);
-    pageWidth_->setValue(kLetterPageMm);
+    pageWidth_->setValue(float(kLetterPageMm));
+    pageWidth_->setMaxValue(10000);
     totalWidth_ = lengthBox("totalWidth", p3, true);
     totalHeight_ = lengthBox("totalHeight", p3, true);
     l3->addWidget(new QLabel("Page Width", p3), 3, 0);
@@ -149,11 +163,14 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     l3->addWidget(totalWidth_, 4, 1);
     l3->addWidget(new QLabel("Total Height", p3), 5, 0);
     l3->addWidget(totalHeight_, 5, 1);
+    l3->addWidget(new QLabel("(Enter mm or in to change units)", p3), 6, 0, 1, 2);
     arrangement_ = new QLabel(p3);
     arrangement_->setObjectName("arrangement");
-    l3->addWidget(arrangement_, 6, 0, 1, 2);
+    l3->addWidget(arrangement_, 7, 0, 1, 2);
     layoutBox_ = new ImageBox("layoutDrawing", 160, 200, p3);
-    l3->addWidget(layoutBox_, 1, 2, 6, 1);
+    l3->addWidget(layoutBox_, 1, 2, 8, 1, Qt::AlignTop | Qt::AlignLeft);
+    l3->setRowStretch(8, 1);
+    l3->setColumnStretch(3, 1);
     pages_->addWidget(p3);
 
     // 4: printing.
@@ -193,20 +210,27 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
             [this] { runColourChart(this, run_.engine, run_.ui, run_.print, run_.hostFolder); });
     auto tileChoice = [this](QRadioButton* radio, double mm) {
         connect(radio, &QRadioButton::toggled, this, [this, mm](bool on) {
-            if (on) tileSize_->setValue(mm);
+            if (!on) return;
+            tileSize_->setValue(float(mm));
+            relayout();
         });
     };
     tileChoice(small_, kSmallTileMm);
     tileChoice(medium_, kMediumTileMm);
     tileChoice(large_, kLargeTileMm);
     connect(letter_, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) pageWidth_->setValue(kLetterPageMm);
+        if (!on) return;
+        pageWidth_->setValue(float(kLetterPageMm));
+    pageWidth_->setMaxValue(10000);
+        relayout();
     });
     connect(roll_, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) pageWidth_->setValue(RollWidthMm(run_.toolPageWidth));
+        if (!on) return;
+        pageWidth_->setValue(float(RollWidthMm(run_.toolPageWidth)));
+        relayout();
     });
-    for (QDoubleSpinBox* box : {tileSize_, gapSize_, pageWidth_})
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { relayout(); });
+    for (MetricNumberBox* box : {tileSize_, gapSize_, pageWidth_})
+        box->onValidEntry = [this](MetricNumberBox&) { relayout(); };
     connect(includeHeader_, &QCheckBox::toggled, this, [this] { relayout(); });
     connect(paste, &QPushButton::clicked, this, [this] {
         const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -269,8 +293,8 @@ void SamplePrintWizard::relayout(bool beep) {
     const SoftProofStore& proof = run_.engine.softProof();
     layout_ = LayoutSamples(proof.width(), proof.height(), tileMm(), gapSize_->value(), pageWidth_->value(),
                             includeHeader_->isChecked(), int(run_.records.size()));
-    totalWidth_->setValue(layout_.totalWidthMm());
-    totalHeight_->setValue(layout_.totalHeightMm());
+    totalWidth_->setValue(float(layout_.totalWidthMm()));
+    totalHeight_->setValue(float(layout_.totalHeightMm()));
     arrangement_->setText(QString::fromStdString(layout_.arrangement()));
     drawLayout();
     if (beep) run_.ui.beep();
@@ -278,7 +302,8 @@ void SamplePrintWizard::relayout(bool beep) {
 
 void SamplePrintWizard::drawLayout() {
     QImage& image = layoutBox_->image;
-    image.fill(palette().color(QPalette::Window));
+    image.fill(QColor(200, 200, 200));  // the page's width across the box
+    layoutBox_->update();
     if (layout_.pageWidth <= 0) return;
     QPainter painter(&image);
     const double k = double(image.width()) / layout_.pageWidth;

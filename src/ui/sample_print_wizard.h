@@ -15,7 +15,6 @@
 #include "ui/gma_window_pictures.h"
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -23,6 +22,8 @@ class QRadioButton;
 class QStackedWidget;
 
 namespace vz {
+
+class MetricNumberBox;
 
 struct SamplePrintRun {
     ColourEngine& engine;
@@ -65,11 +66,11 @@ private:
     QRadioButton* small_;
     QRadioButton* medium_;
     QRadioButton* large_;
-    QDoubleSpinBox* tileSize_;
-    QDoubleSpinBox* gapSize_;
-    QDoubleSpinBox* pageWidth_;
-    QDoubleSpinBox* totalWidth_;
-    QDoubleSpinBox* totalHeight_;
+    MetricNumberBox* tileSize_;
+    MetricNumberBox* gapSize_;
+    MetricNumberBox* pageWidth_;
+    MetricNumberBox* totalWidth_;
+    MetricNumberBox* totalHeight_;
     QRadioButton* roll_;
     QRadioButton* letter_;
     QCheckBox* includeHeader_;

@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "colour/colour_engine.h"
+#include "colour/delta_e.h"
 #include "colour/gamut_boundary.h"
 #include "gma/colour_chart.h"
 #include "gma/gma_inspect.h"
 #include "gma/sample_print.h"
 #include "host/device_stream_reader.h"
 #include "host/stream_preview.h"
+#include "platform/ini_file.h"
 #include "plugin/plugin_fixture.h"
+#include "profiles/virtual_printer.h"
 #include "support/temp_folder.h"
 
 namespace vz {
@@ -48,12 +51,13 @@ TEST(ColourChart, NearestStandardColourIsCircular) {
     for (const Case& c : cases) EXPECT_STREQ(kStandardColours[std::size_t(NearestStandardColour(c.hue))].name, c.name) << c.hue;
 }
 
-TEST(ColourChart, PatchesRunFromDarkGreyToLightSaturatedAndTheListMatchesThePrint) {
+TEST(ColourChart, RowsRunToWhatTheirLightnessReachesAndTheListMatchesThePrint) {
     test::TempFolder dir;
     ColourEngine engine(dir.path());
+    // A sphere of radius 40 about J 50 with its black at J 10.
     GamutBoundary printer;
     ResetBoundary(printer, 40);
-    ColourChart chart = DrawColourChart(engine.models(), printer, kChartPrintWidth, kChartPrintHeight, "Test",
+    ColourChart chart = DrawColourChart(engine.models(), printer, 10, kChartPrintWidth, kChartPrintHeight, "Test",
                                         ChartEncoding::Lab, true, 27.1, nullptr);
     EXPECT_NEAR(chart.cmax, 40, 0.5);
     ASSERT_EQ(chart.lines.size(), 3u + 320u);
@@ -64,15 +68,31 @@ TEST(ColourChart, PatchesRunFromDarkGreyToLightSaturatedAndTheListMatchesThePrin
     EXPECT_EQ(chart.lines[3 + 16].rfind("B1=", 0), 0u);
     EXPECT_EQ(chart.lines.back().rfind("T16=", 0), 0u);
 
+    // Each row runs as far as the sphere reaches at its lightness: nothing
+    // below the black, the most at the middle, hardly anything near the white
+    // (the boundary closes from its top ring to the white pole at J 100).
+    for (int r = 0; r < kChartRows; ++r) {
+        const double j = ChartRowLightness(r);
+        if (j > 15 && j < 85) {
+            EXPECT_NEAR(chart.rowChroma[std::size_t(r)], std::sqrt(1600 - (j - 50) * (j - 50)), 1.0) << j;
+        }
+        const Jab last = ChartPatchColour(r, kChartColumns - 1, chart.rowChroma[std::size_t(r)], 27.1);
+        EXPECT_NEAR(std::hypot(last.ac, last.bc), chart.rowChroma[std::size_t(r)] * 15.5 / 16, 1e-9);
+    }
+    EXPECT_EQ(chart.rowChroma[0], 0.0);
+    EXPECT_LT(chart.rowChroma[kChartRows - 1], 1.0);
+
     auto labOf = [](const std::string& line) {
         Lab lab;
         std::sscanf(line.c_str() + line.find('=') + 1, "%lf,%lf,%lf", &lab.l, &lab.a, &lab.b);
         return lab;
     };
+    // A1 the darkest, T16 the lightest; along a row the chroma grows.
     Lab a1 = labOf(chart.lines[3]), t16 = labOf(chart.lines.back());
     EXPECT_LT(a1.l, 5);
     EXPECT_GT(t16.l, 95);
-    EXPECT_LT(std::hypot(a1.a, a1.b), std::hypot(t16.a, t16.b));
+    Lab j1 = labOf(chart.lines[3 + 9 * 16]), j16 = labOf(chart.lines[3 + 9 * 16 + 15]);
+    EXPECT_LT(std::hypot(j1.a, j1.b) * 10, std::hypot(j16.a, j16.b));
 
     // The printed patch holds the listed colour in the encoding; the paper stays white.
     const int b = kChartPrintWidth / 17;
@@ -89,6 +109,61 @@ TEST(ColourChart, PatchesRunFromDarkGreyToLightSaturatedAndTheListMatchesThePrin
     std::getline(in, first);
     EXPECT_EQ(first, "[ColorChart Info]\r");
     EXPECT_FALSE(WriteColourChartFile(dir / "Profiles" / "ColorCharts" / "Test.ini" / "x.ini", chart.lines));
+}
+
+// The chart separated as a job with the profile's default mapping separates
+// it, printed on the virtual printer the profile was made for and measured:
+// every patch within reach prints near the colour the list names for it. The
+// rows of the lightest, most saturated reds once ran to the printer's cusp
+// chroma, which they cannot reach, and printed as one orange.
+TEST(ColourChart, PrintsNearItsListedColoursOnBothPrinters) {
+    const std::filesystem::path build = buildDir();
+    struct Printer {
+        std::filesystem::path profile;
+        VirtualPrinterVariant model;
+    } printers[] = {{build / "bin" / "Profiles" / "VEZEZU_SOL_CMYK_NORMAL.icc", VirtualPrinterVariant::Standard},
+                    {build / "alternate-printer" / "ALTERNATE_CMYK.icc", VirtualPrinterVariant::Alternate}};
+    for (const Printer& p : printers) {
+        if (!std::filesystem::exists(p.profile)) GTEST_SKIP() << "the sample profiles are not built";
+        ColourEngine engine(p.profile.parent_path());
+        engine.LoadProfile(p.profile.string(), true, 0.0);
+        GmaRecord record;
+        engine.mapper().ReadGmaSection(record, "GAM_0", IniFile(p.profile));
+        engine.SetWorkingGma(record);
+        engine.ResetBlackGeneration();
+        const VirtualPrinter printer(VirtualInkSet::Cmyk, p.model);
+        for (const StandardColour& hue : {kStandardColours[1], kStandardColours[3], kStandardColours[9]}) {
+            SCOPED_TRACE(p.profile.filename().string() + " " + hue.name);
+            ColourChart chart = DrawColourChart(engine.models(), engine.mapper().destination, engine.mapper().jd,
+                                                kChartPrintWidth, kChartPrintHeight, "x", ChartEncoding::Lab, true,
+                                                hue.hue, nullptr);
+            const int b = kChartPrintWidth / 17, q = b * 7 / 8;
+            double sum = 0, worst = 0;
+            int count = 0;
+            // Rows D to T: the rows above are darker than either printer's black.
+            for (int r = 3; r < kChartRows; ++r)
+                for (int i = 0; i < kChartColumns; ++i) {
+                    const Lab sent = PixelLab(pixelAt(chart.bitmap.raw(), b + b * i + q / 2, 2 * b + b * r + q / 2));
+                    InkLevels inks = engine.ConvertColour(int32_t(std::lround(sent.l)), int32_t(std::lround(sent.a)),
+                                                          int32_t(std::lround(sent.b)), true);
+                    engine.GenerateBlack(inks);
+                    engine.LimitTotalInk(inks);
+                    for (int32_t& v : inks.level) v = 255 - v;
+                    engine.ApplyInkCurves(inks);
+                    VirtualInkAmounts amounts{};
+                    for (Ink ink : {Ink::K, Ink::C, Ink::M, Ink::Y})
+                        amounts[std::size_t(ink)] = uint8_t(255 - inks[ink]);
+                    Lab listed;
+                    const std::string& line = chart.lines[std::size_t(3 + r * kChartColumns + i)];
+                    std::sscanf(line.c_str() + line.find('=') + 1, "%lf,%lf,%lf", &listed.l, &listed.a, &listed.b);
+                    const double e = deltaE2000(listed, printer.measure(amounts));
+                    sum += e, worst = std::max(worst, e), ++count;
+                }
+            // Before, the red rows printed 7 on average and up to 26 away.
+            EXPECT_LT(sum / count, 3.5);
+            EXPECT_LT(worst, 8.0);
+        }
+    }
 }
 
 TEST(SampleLayout, FourSmallTilesOnALetterPage) {
@@ -259,7 +334,7 @@ TEST_F(ChartPrint, PrintsThroughTheBitmapJobInLabAndReadsBackOnBothPrinters) {
         plugin->state().setOutputFile((dir / "chart.prn").string());
         ColourEngine& engine = plugin->colourEngine();
         engine.LoadProfile(std::string(p.profile) + ".icc", false, 0);
-        ColourChart chart = DrawColourChart(engine.models(), engine.mapper().destination, kChartPrintWidth,
+        ColourChart chart = DrawColourChart(engine.models(), engine.mapper().destination, engine.mapper().jd, kChartPrintWidth,
                                             kChartPrintHeight, "Red", ChartEncoding::Lab, false, 27.1, nullptr);
         const std::size_t before = spooler.documents.size();
         ASSERT_FALSE(plugin->ripBitmap(chart.bitmap.raw(), VZ_INPUT_LAB, kChartPrintResolution,

@@ -5,10 +5,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +27,7 @@
 #include "ui/gma_editor_window.h"
 #include "ui/gma_window_colour_graph.h"
 #include "ui/gma_window_list.h"
+#include "ui/metric_number_box.h"
 #include "ui/qt_test_support.h"
 #include "ui/sample_print_wizard.h"
 
@@ -244,6 +245,16 @@ TEST_F(GmaTools, WindowListSavesVisibleWindowsAndReadsThemBack) {
     EXPECT_EQ(ui.messages.back().rfind("These GMA Windows where created for a different profile!", 0), 0u);
     EXPECT_EQ(list.windows().size(), 1u);
 
+    // Without a preview behind the list its commands are not offered; with one they reach it.
+    EXPECT_FALSE(list.findChild<QAction*>("printSamples")->isEnabled());
+    int printed = 0;
+    GmaWindowListHooks hooks;
+    hooks.printSamples = [&] { ++printed; };
+    GmaWindowList withPreview(*engine, ui, dir.path(), hooks);
+    withPreview.findChild<QAction*>("printSamples")->trigger();
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(withPreview.findChild<QAction*>("addAllPresets")->isEnabled());
+
     list.switchViews(false);
     list.readWindows(file);
     test::saveScreen(list, "gma_window_list");
@@ -288,18 +299,94 @@ TEST_F(GmaTools, ColourChartPrintsInLabAndSavesItsList) {
     EXPECT_EQ(printer.prints.size(), 1u);
 }
 
+TEST_F(GmaTools, SmallTextKeepsItsStrokesInBothEncodings) {
+    // The chart's captions at the window's size: 11 pixels high.
+    QtTextPainter text;
+    const char* caption = "Kestrawyn ColorChart: Red (27)";
+    QImage reference(300, 20, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        QFont font("Arial");
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(2, 2 + QFontMetrics(font).ascent(), caption);
+    }
+    auto darkness = [](const QImage& image) {
+        int64_t sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum += 255 - qBlue(image.pixel(x, y));
+        return sum;
+    };
+    Bitmap rgb(300, 20, 24), lab(300, 20, 24);
+    fillBitmap(rgb.raw(), {255, 255, 255, 0});
+    fillBitmap(lab.raw(), kLabWhite);
+    text.drawText(rgb.raw(), 2, 2, caption, "Arial", 11, {0, 0, 0, 0});
+    text.drawText(lab.raw(), 2, 2, caption, "Arial", 11, kLabBlack);
+    // As much ink as Qt's own rendering, edges blended rather than cut off.
+    EXPECT_NEAR(double(darkness(toQImage(rgb.raw()))), double(darkness(reference)), 0.02 * double(darkness(reference)));
+    int edges = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const PixelColour p = pixelAt(lab.raw(), x, y);
+            EXPECT_EQ(p.green, 128);  // grey stays grey in L*a*b*
+            EXPECT_EQ(p.red, 128);
+            edges += p.blue > 0 && p.blue < 255;
+        }
+    EXPECT_GT(edges, 50);
+}
+
 TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     GmaRecord a = engine->workingGma(), b = a, c = a, d = a;
     a.desc = "A", b.desc = "B", c.desc = "C", d.desc = "D";
     SamplePrintWizard wizard({*engine, ui, shell, printer.callback(), {a, b, c, d}, "/tmp/samples.gmw", 0, dir.path()});
     wizard.show();
+    QApplication::processEvents();
     EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples - samples.gmw");
     EXPECT_FALSE(test::child<QPushButton>(wizard, "back")->isEnabled());
     EXPECT_EQ(wizard.layout().arrangement(), "4 x 1 tiles.");
     EXPECT_EQ(wizard.layout().totalWidth, 1760);
     test::saveScreen(wizard, "sample_print_wizard_page0");
     wizard.next();
+
+    // The lengths are typed in inches (or any unit) and lay the sheet out anew.
+    auto* tile = test::child<MetricNumberBox>(wizard, "mmtilesize");
+    auto* gap = test::child<MetricNumberBox>(wizard, "mmgapsize");
+    EXPECT_EQ(tile->text(), "1.000 in");
+    EXPECT_EQ(gap->text(), "0.500 in");
+    auto type = [&](MetricNumberBox* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const int beeps = ui.beeps;
+    type(tile, "2");  // 2 inches: tiles of 320 pixels now span 50.8 mm
+    EXPECT_FLOAT_EQ(tile->value(), 50.8f);
+    EXPECT_NEAR(wizard.layout().mmPerPixel, 50.8 / 320, 1e-6);
+    EXPECT_EQ(wizard.layout().gap, 80);
+    type(gap, "25.4 mm");
+    EXPECT_EQ(gap->text(), "1.000 in");
+    EXPECT_EQ(wizard.layout().gap, 160);
+    EXPECT_EQ(ui.beeps, beeps + 2);
+    test::saveScreen(wizard, "sample_print_wizard_size");
+    test::child<QRadioButton>(wizard, "medium")->setChecked(true);
+    test::child<QRadioButton>(wizard, "small")->setChecked(true);
+    EXPECT_EQ(tile->text(), "1.000 in");
+    type(gap, "0.5");
+    EXPECT_EQ(wizard.layout().gap, 160);
+    // A negative gap or a tile of nothing is refused with a beep; the lengths stay.
+    const int refused = ui.beeps;
+    for (MetricNumberBox* box : {gap, tile}) {
+        const float before = box->value();
+        type(box, box == gap ? "-0.5" : "0");
+        EXPECT_FLOAT_EQ(box->value(), before);
+    }
+    EXPECT_EQ(wizard.layout().gap, 160);
+    EXPECT_EQ(ui.beeps, refused);  // no new layout
     wizard.next();
+    test::saveScreen(wizard, "sample_print_wizard_header");
     // "Edit" hands the header to the desktop's picture editor as a file.
     test::child<QPushButton>(wizard, "editHeader")->click();
     ASSERT_EQ(shell.requests.size(), 1u);
@@ -313,10 +400,19 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     wizard.next();
     EXPECT_EQ(wizard.page(), 3);
     test::child<QRadioButton>(wizard, "roll")->setChecked(true);  // tool page width 0: a 1200 mm roll
-    EXPECT_NEAR(test::child<QDoubleSpinBox>(wizard, "mmpagewidth")->value(), 1200, 1e-9);
+    auto* page = test::child<MetricNumberBox>(wizard, "mmpagewidth");
+    EXPECT_FLOAT_EQ(page->value(), 1200);
+    // A page 2 inches wide takes one tile a row: 40 + 3 x (280 + 160) + 280 pixels high.
+    type(page, "2");
+    EXPECT_EQ(wizard.layout().arrangement(), "1 x 4 tiles.");
+    EXPECT_EQ(test::child<MetricNumberBox>(wizard, "totalHeight")->text(), "130.2 mm");
+    EXPECT_TRUE(test::child<MetricNumberBox>(wizard, "totalWidth")->isReadOnly());
     test::child<QRadioButton>(wizard, "letter")->setChecked(true);
+    EXPECT_EQ(page->text(), "7.874 in");
+    EXPECT_EQ(test::child<QLabel>(wizard, "arrangement")->text(), "4 x 1 tiles.");
     test::saveScreen(wizard, "sample_print_wizard_layout");
     wizard.next();
+    test::saveScreen(wizard, "sample_print_wizard_print");
     EXPECT_FALSE(test::child<QPushButton>(wizard, "next")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(wizard, "back")->isEnabled());
 
