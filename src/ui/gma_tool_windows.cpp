@@ -1,11 +1,35 @@
 #include "ui/gma_tool_windows.h"
 
+#include <QScreen>
+#include <algorithm>
+
 #include "ui/black_generation_editor.h"
 #include "ui/gma_editor_window.h"
 #include "ui/gma_window_pictures.h"
 #include "ui/sample_print_wizard.h"
 
 namespace vz {
+
+namespace {
+
+// A tool window beside the soft-proof window, narrowed to the room there (not
+// below 320 pixels) and kept on the screen, so that it does not cover the
+// picture where the screen allows. The window list takes the side with more
+// room, the colour graph the other one when it fits there.
+void placeBeside(QWidget& tool, QWidget* owner, bool otherSide) {
+    if (owner == nullptr || owner->screen() == nullptr) return;
+    const QRect o = owner->window()->frameGeometry();
+    const QRect screen = owner->screen()->availableGeometry();
+    const int right = screen.right() - o.right(), left = o.left() - screen.left();
+    bool toRight = right >= left;
+    if (otherSide && std::min(right, left) >= std::min(tool.width(), 320)) toRight = !toRight;
+    const int width = std::min(tool.width(), std::max(toRight ? right : left, 320));
+    tool.resize(width, tool.height());
+    const int x = toRight ? std::min(o.right() + 1, screen.right() + 1 - width) : std::max(screen.left(), o.left() - width);
+    tool.move(x, std::clamp(o.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - tool.height())));
+}
+
+}  // namespace
 
 GmaWindowList& GmaToolWindows::list(QWidget* parent) {
     if (!list_) {
@@ -23,6 +47,7 @@ GmaWindowList& GmaToolWindows::list(QWidget* parent) {
         };
         hooks.printSamples = [this] { samples(list_); };
         list_ = new GmaWindowList(session_.engine, session_.ui, session_.programFolder, std::move(hooks), parent);
+        placeBeside(*list_, parent, false);
     }
     list_->show();
     list_->raise();
@@ -64,7 +89,10 @@ GmaPreviewHooks GmaToolWindows::hooks() {
         if (list_) list_->cascade();
     };
     h.graph = [this](QWidget* parent, int node) {
-        if (!graph_) graph_ = new ColourGraphWindow(session_.engine, parent);
+        if (!graph_) {
+            graph_ = new ColourGraphWindow(session_.engine, parent);
+            placeBeside(*graph_, parent, true);
+        }
         graph_->setSelectedNode(node);
         graph_->show();
         graph_->raise();
