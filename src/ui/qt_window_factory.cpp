@@ -5,6 +5,7 @@
 #include "ui/bitmap_edit_window.h"
 #include "ui/black_generation_editor.h"
 #include "ui/custom_page_form.h"
+#include "ui/gma_tool_windows.h"
 #include "ui/paths_dialog.h"
 #include "ui/print_status_window.h"
 #include "ui/profile_manager_window.h"
@@ -74,7 +75,9 @@ std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& mode
 
 std::optional<bool> QtWindowFactory::runGmaPreview(GmaPreviewSession& session) {
     if (!ui_.guiAvailable()) return std::nullopt;
-    GmaPreviewWindow window(session, gmaPreviewHooks, shell_, {&colordProfile_, &x11Profile_}, ui_.ownerWidget());
+    GmaToolWindows tools(session, shell_);
+    GmaPreviewWindow window(session, tools.hooks(), shell_, {&colordProfile_, &x11Profile_}, ui_.ownerWidget());
+    tools.attach(window);
     return window.exec() == QDialog::Accepted;
 }
 
