@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace vz {
 
 PlaneWorkers::PlaneWorkers(unsigned threads) {
@@ -17,8 +19,17 @@ PlaneWorkers::~PlaneWorkers() {
     for (std::thread& t : threads_) t.join();
 }
 
+unsigned PlaneWorkers::usableCores() {
+    // The cores this process may run on, which a container or `taskset` narrows
+    // below the machine's count.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned PlaneWorkers::helpersFor(int planes) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     return unsigned(std::clamp<int>(std::min<int>(int(cores), planes) - 1, 0, 7));
 }
 

@@ -23,8 +23,11 @@ public:
     // returns when all are done. Allocates nothing.
     void run(int count, void (*work)(void* context, int index), void* context);
 
-    // Helpers worth having on this machine for up to `planes` planes.
+    // Helpers worth having for up to `planes` planes on the cores this process
+    // may use: none on one core.
     static unsigned helpersFor(int planes);
+    // The cores this process may run on (at least 1).
+    static unsigned usableCores();
 
 private:
     void loop();
