@@ -7,7 +7,7 @@
 namespace vz {
 
 PlaneWorkers::PlaneWorkers(unsigned threads) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { loop(int(i) + 1); });
 }
 
 PlaneWorkers::~PlaneWorkers() {
@@ -33,35 +33,30 @@ unsigned PlaneWorkers::helpersFor(int planes) {
     return unsigned(std::clamp<int>(std::min<int>(int(cores), planes) - 1, 0, 7));
 }
 
-bool PlaneWorkers::takeAndRun() {
-    int index;
-    void (*work)(void*, int);
-    void* context;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (next_ >= count_) return false;
-        index = next_++;
-        work = work_;
-        context = context_;
-    }
-    work(context, index);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--pending_ == 0) done_.notify_all();
-    }
-    return true;
+void PlaneWorkers::runShare(int participant, int count, void (*work)(void*, int), void* context) {
+    const int participants = int(threads_.size()) + 1;
+    for (int i = participant; i < count; i += participants) work(context, i);
 }
 
-void PlaneWorkers::loop() {
+void PlaneWorkers::loop(int participant) {
     uint64_t seen = 0;
     for (;;) {
+        int count;
+        void (*work)(void*, int);
+        void* context;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_) return;
             seen = generation_;
+            count = count_;
+            work = work_;
+            context = context_;
         }
-        while (takeAndRun()) {
+        runShare(participant, count, work, context);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--pending_ == 0) done_.notify_all();
         }
     }
 }
@@ -77,13 +72,11 @@ void PlaneWorkers::run(int count, void (*work)(void*, int), void* context) {
         work_ = work;
         context_ = context;
         count_ = count;
-        next_ = 0;
-        pending_ = count;
+        pending_ = int(threads_.size());
         ++generation_;
     }
     wake_.notify_all();
-    while (takeAndRun()) {
-    }
+    runShare(0, count, work, context);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return pending_ == 0; });
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <set>
+#include <thread>
 
 #include <sched.h>
 
@@ -23,6 +25,24 @@ TEST(PlaneWorkers, EveryIndexRunsOnceAndRunWaitsForAll) {
         workers.run(count, [](void* c, int i) { ++(*static_cast<Context*>(c)->seen)[std::size_t(i)]; }, &context);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[std::size_t(i)], i < count ? 1 : 0) << count << " " << i;
     }
+}
+
+// Each index runs on the same thread on every call, so a plane's rows stay with
+// one core for the page.
+TEST(PlaneWorkers, AnIndexStaysOnItsThread) {
+    PlaneWorkers workers(3);
+    std::array<std::thread::id, 6> first{}, now{};
+    auto record = [](void* c, int i) {
+        (*static_cast<std::array<std::thread::id, 6>*>(c))[std::size_t(i)] = std::this_thread::get_id();
+    };
+    workers.run(6, record, &first);
+    for (int call = 0; call < 50; ++call) {
+        workers.run(6, record, &now);
+        ASSERT_EQ(now, first) << "call " << call;
+    }
+    // the work is spread: the caller and all three helpers take a part
+    std::set<std::thread::id> threads(first.begin(), first.end());
+    EXPECT_EQ(threads.size(), 4u);
 }
 
 // The helpers follow the cores the process may run on, not the machine's count:
