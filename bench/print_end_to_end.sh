@@ -232,6 +232,6 @@ row "throughput 1000 mm, Mdots/s" "$(mps "$m1_dots" "$m1_wall")" "-" "-"
 row "wall time ${LONG_MM} mm, s (one run)" "$ml_wall" "-" "-"
 row "peak memory 1000 mm" "$(mib "$m1_rss")" "-" "-"
 row "peak memory ${LONG_MM} mm" "$(mib "$ml_rss")" "-" "-"
-row "peak memory ${SHORT_MM} mm (peer manual)" "-" "$(mib "${v_rss[manual]}")" "-"
+row "peak memory ${SHORT_MM} mm (peer manual4)" "-" "$(mib "${v_rss[manual4]}")" "-"
 echo
 echo "peak memory ${LONG_MM} mm / 1000 mm: $(ratio "$ml_rss" "$m1_rss") ($ml_dots / $m1_dots dots)"
