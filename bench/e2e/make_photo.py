@@ -93,8 +93,8 @@ def main():
     if a.width_px * 3 * a.height_px >= 1 << 32:
         sys.exit("make_photo.py: the picture would need a TIFF larger than 4 GiB")
     outputs = [(open(a.tiff, "wb", buffering=1 << 22), tiff_header(a.width_px, a.height_px, a.dpi))]
-    for spec in a.raster:
-        name, compression, row_feed = spec.rsplit(":", 2)
+    for choice in a.raster:
+        name, compression, row_feed = choice.rsplit(":", 2)
         head = b"RaS3" + page_header(a.width_px, a.height_px, a.dpi, int(compression), int(row_feed), "",
                                      a.media_class)
         outputs.append((open(name, "wb", buffering=1 << 22), head))
