@@ -12,16 +12,19 @@
 namespace vz::bench {
 
 inline const std::filesystem::path& privateFolder() {
-    static const std::filesystem::path folder = [] {
+    // Kept on the heap and never destroyed: the removal at exit runs after the
+    // program's static objects are gone.
+    static const std::filesystem::path* folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "vz_bench_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the benchmark");
+        const auto* made = new std::filesystem::path(pattern);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(privateFolder(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 }  // namespace vz::bench
