@@ -46,6 +46,7 @@ public:
     PrintJob& job() { return job_; }
     JobSwitches& switches() { return switches_; }
     const Folders& folders() const { return services_.folders; }
+    UserInteraction& ui() { return services_.ui; }
 
     void queryPrinter(uint8_t* record) const;
     // Notes where the profile-load routine lives in the log settings file, loads
@@ -94,6 +95,9 @@ public:
     int32_t spoolPrintJob(const std::string& file);
 
 private:
+    // The test pages and profile sheets of the VZ_CHOOSE_SHEET_* codes; throws
+    // std::runtime_error with the reason when nothing was printed.
+    bool printSheet(int32_t code);
     ProfileLocations profileLocations() const;
     std::vector<std::filesystem::path> profileFolders() const;
 
@@ -105,6 +109,7 @@ private:
     HalftoneState halftone_;
     JobSwitches switches_;
     PrintJob job_;
+    std::string inkMixture_;  // the last ink mixture's text (VZ_DT_INK_MIXTURE)
 };
 
 }  // namespace vz
