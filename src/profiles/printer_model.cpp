@@ -271,11 +271,11 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 ++uses[g.inks[i]];
         }
         std::sort(ramp[i].begin(), ramp[i].end(), [i](const Group* a, const Group* b) { return a->inks[i] < b->inks[i]; });
-        if (ramp[i].empty() || ramp[i].back()->inks[i] != 255)
-            throw PrinterModelError(std::string("too few swatches: no full-ink patch of ") + inkLabel(i));
-        if (ramp[i].size() < 3)
-            throw PrinterModelError(std::string("too few swatches: the ramp of ") + inkLabel(i) +
-                                    " needs at least three amounts");
+        // Charts spread over the whole ink space (ArgyllCMS's default, say) print
+        // few patches of an ink alone; one is enough to anchor the ink's colour,
+        // and the fit over every patch does the rest.
+        if (ramp[i].empty())
+            throw PrinterModelError(std::string("too few swatches: no patch of ") + inkLabel(i) + " alone");
         for (std::size_t k = 1; k < ramp[i].size(); ++k)
             if (ramp[i][k]->xyz[1] > paper->xyz[1] * 1.02 && ramp[i][k]->inks[i] >= 128)
                 throw PrinterModelError(std::string("inconsistent swatches: ") + inkLabel(i) +
@@ -326,6 +326,12 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 }
                 lo = v;
                 loA = ga;
+            }
+            // Beyond the strongest patch of the ink alone: on along the line from the paper.
+            if (a > loA && loA > 0.0) {
+                std::array<double, 3> out{};
+                for (int c = 0; c < 3; ++c) out[c] = std::max(p[c] + (lo[c] - p[c]) * a / loA, 1e-4);
+                return out;
             }
             return lo;
         };

@@ -213,8 +213,9 @@ std::array<double, 31> VirtualPrinter::reflectance(const VirtualInkAmounts& amou
     return r;
 }
 
-Xyz VirtualPrinter::measureXyz(const VirtualInkAmounts& amounts) const {
-    std::array<double, kBands> r = reflectance(amounts);
+Xyz VirtualPrinter::measureXyz(const VirtualInkAmounts& amounts) const { return reflectanceToXyzD50(reflectance(amounts)); }
+
+Xyz reflectanceToXyzD50(const std::array<double, 31>& r) {
     const Weights& w = weights();
     Xyz xyz;
     for (int i = 0; i < kBands; ++i) {

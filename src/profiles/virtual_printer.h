@@ -118,6 +118,11 @@ private:
     double trapping_ = 0.0;  // area an ink loses over a full film of other inks
 };
 
+// XYZ (white Y = 1) of a spectral reflectance at 400, 410, ... 700 nm (0..1) as
+// the virtual instrument weighs it: D50 and the CIE 1931 observer, a perfect
+// reflector giving the D50 white. Measurement files with spectra are read so.
+Xyz reflectanceToXyzD50(const std::array<double, 31>& reflectance);
+
 // A seeded source of measurement error, the same sequence for the same seed on
 // every platform (its own generator, not the standard library's distributions).
 class MeasurementNoise {

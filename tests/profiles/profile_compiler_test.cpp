@@ -69,11 +69,11 @@ TEST(CgatsMeasurements, XyzColumnsAndBadValues) {
     };
     const Case bad[] = {
         {"BEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0 x 0 50 0 0\nEND_DATA\n",
-         "x.ti3:5: field CMYK_Y is not a number"},
-        {"BEGIN_DATA_FORMAT\nCMYK_C LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n0 50 0\nEND_DATA\n", "3 values"},
-        {"BEGIN_DATA_FORMAT\nCMYK_C RGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n", "no LAB_L"},
+         "x.ti3: measurement 1: field CMYK_Y is not a number"},
+        {"BEGIN_DATA_FORMAT\nCMYK_C LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n0 50 0\nEND_DATA\n", "field LAB_B is missing"},
+        {"BEGIN_DATA_FORMAT\nCMYK_C RGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0\nEND_DATA\n", "no LAB_L"},
         {"BEGIN_DATA_FORMAT\nCMYK_C LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n250 50 0 0\nEND_DATA\n", "not a percentage"},
-        {"just text\n", "no BEGIN_DATA"},
+        {"just text\n", "no data format"},
     };
     for (const Case& c : bad) {
         try {
