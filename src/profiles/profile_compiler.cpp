@@ -12,6 +12,7 @@
 #include "colour/gma_section.h"
 #include "platform/ini_file.h"
 #include "profiles/default_gamut_mapping.h"
+#include "profiles/icc_export.h"
 #include "profiles/ink_set_names.h"
 #include "profiles/swatch_line.h"
 #include "profiles/virtual_printer.h"
@@ -88,8 +89,10 @@ int profileInkCount(const IniFile& profile) {
     std::string name = profile.readString("Search Info", "INK_Set", "");
     if (name.empty()) name = std::string(InkSetName(profile.readInteger("PrintedSettings", "Inkset", 0)));
     if (name == "MONO") return 1;
-    if (name == "CMYK") return 4;
-    return 6;
+    // The job's table fills six planes for the sets with orange and green; the
+    // print engine splits light (and middle) inks from cyan and magenta.
+    if (name == "CMYK_OrGr" || name == "CMYK_OrGr_LCLM") return 6;
+    return 4;
 }
 
 DeviceLutBuild buildDeviceLut(const Separator& separator, const ColourModels& models, int step,
@@ -375,6 +378,16 @@ CompileReport compileProfile(const CompileOptions& options) {
         profile.flush();
     } catch (const std::exception& e) {
         throw ProfileCompileError("cannot rewrite " + options.profile.string() + ": " + e.what());
+    }
+    // After the profile: a profile compiled whole stays so when its ICC form fails.
+    if (!options.icc.empty()) {
+        say("writing the ICC profile " + options.icc.string());
+        try {
+            writeIccOutputProfile(separator, options.icc,
+                                  profile.readString("Profile Info", "Profile_Desc", options.profile.stem().string()));
+        } catch (const IccExportError& e) {
+            throw ProfileCompileError(e.what());
+        }
     }
     return report;
 }

@@ -41,8 +41,9 @@ public:
 // L*a*b* in fields 8..10). Throws ProfileCompileError for a malformed line.
 std::vector<MeasuredSwatch> profileSwatches(const IniFile& profile);
 
-// The number of planes the profile's ink set prints (its "INK_Set", else its
-// "Inkset" number): 1 for MONO, 4 for CMYK, 6 for the six-ink sets.
+// The number of planes of the job's table for the profile's ink set (its
+// "INK_Set", else its "Inkset" number): 1 for MONO, 6 for CMYK_OrGr and
+// CMYK_OrGr_LCLM, else 4 (the light inks are split from cyan and magenta).
 int profileInkCount(const IniFile& profile);
 
 struct DeviceLutBuild {
@@ -79,6 +80,8 @@ struct CompileOptions {
     // The measurements also become the profile's "SWATCHES" section (the
     // measured profile sheet read back).
     bool storeMeasurements = false;
+    // An ICC output profile of the fitted printer written here as well (none: empty).
+    std::filesystem::path icc;
 };
 
 struct CompileReport {

@@ -230,26 +230,26 @@ TEST(ProfileCompiler, RefusesWhatItCannotCompile) {
         const char* message;
     };
     const Case cases[] = {
-        {"missing profile", [&] { return CompileOptions{folder / "none.icc", {}, 8, {}}; }, "no such profile"},
-        {"missing measurements", [&] { return CompileOptions{profileWith(""), folder / "none.ti3", 8, {}}; }, "no such measurement file"},
+        {"missing profile", [&] { return CompileOptions{folder / "none.icc", {}, 8, {}, false, {}}; }, "no such profile"},
+        {"missing measurements", [&] { return CompileOptions{profileWith(""), folder / "none.ti3", 8, {}, false, {}}; }, "no such measurement file"},
         {"no swatches", [&] {
              std::filesystem::path p = folder / "empty.icc";
              std::ofstream(p) << kHeader;
-             return CompileOptions{p, {}, 8, {}};
+             return CompileOptions{p, {}, 8, {}, false, {}};
          }, "no measured swatches"},
         {"non-numeric field", [&] {
              std::filesystem::path p = writeProfile(folder, good);
              IniFile ini(p);
              ini.writeString("SWATCHES", "3", "00,ZZ,00,00,00,00, C,50.00,0.00,0.00,808080");
              ini.flush();
-             return CompileOptions{p, {}, 8, {}};
+             return CompileOptions{p, {}, 8, {}, false, {}};
          }, "sample.icc"},
         {"too few swatches", [&] {
              std::filesystem::path p = folder / "few.icc";
              IniFile ini = IniFile::fromText(kHeader, p);
              writeSwatches(ini, std::vector<SwatchLine>(good.begin(), good.begin() + 8));
              ini.flush();
-             return CompileOptions{p, {}, 8, {}};
+             return CompileOptions{p, {}, 8, {}, false, {}};
          }, "too few swatches"},
     };
     for (const Case& c : cases) {

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
         if ((a == "--measurements" || a == "--import") && i + 1 < argc) {
             options.measurements = argv[++i];
             options.storeMeasurements = a == "--import";
+        } else if (a == "--icc" && i + 1 < argc) {
+            options.icc = argv[++i];
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
