@@ -300,9 +300,23 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
         stride *= model.ink_[i].levels.size();
     }
 
-    // Try Yule-Nielsen factors and keep the one that fits best.
+    // An ink printed alone at fewer than two amounts between none and full has no
+    // ramp to take its dot gain from: its coverage follows a + 4 g a (1 - a), and
+    // the mid-tone gain g of those inks is chosen by the fit like n.
+    std::array<bool, kModelMaxInks> rampless{};
+    bool anyRampless = false;
+    for (int i = 0; i < inks; ++i) {
+        int interior = 0;
+        for (const Group* g : ramp[i]) interior += g->inks[i] > 0 && g->inks[i] < 255;
+        rampless[i] = interior < 2;
+        anyRampless = anyRampless || rampless[i];
+    }
+    const std::vector<double> gains = anyRampless ? std::vector<double>{0.0, 0.05, 0.1, 0.15, 0.2, 0.25} : std::vector<double>{0.0};
+
+    // Try Yule-Nielsen factors (and gains) and keep the one that fits best.
     double bestMean = 1e300;
     PrinterModel best;
+    for (double gain : gains)
     for (double n = 1.0; n <= 4.0001; n += 0.2) {
         PrinterModel m = model;
         m.n_ = n;
@@ -347,6 +361,16 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 for (int c = 0; c < 3; ++c) len2 += (n1[c] - n0[c]) * (n1[c] - n0[c]);
                 auto& points = curve.cells[k];
                 points.push_back({a0, 0.0});
+                if (rampless[i]) {
+                    auto coverage = [gain](double a) { return a + 4.0 * gain * a * (1.0 - a); };
+                    const double c0 = coverage(a0), c1 = coverage(a1);
+                    for (int t = 1; t < 8; ++t) {
+                        const double a = a0 + (a1 - a0) * t / 8.0;
+                        points.push_back({a, (coverage(a) - c0) / (c1 - c0)});
+                    }
+                    points.push_back({a1, 1.0});
+                    continue;
+                }
                 double running = 0.0;
                 for (const Group* g : ramp[i]) {
                     double ga = g->inks[i] / 255.0;

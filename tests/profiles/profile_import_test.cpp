@@ -102,54 +102,57 @@ TEST(ProfileImport, InstrumentExportsReadAlike) {
 // The whole built-in list, then the measurements of a chart spread over the ink
 // space with its inks alone only at full strength (no ramps at all).
 TEST(ProfileImport, ImportStoresTheSwatchesAndChartsWithoutRampsCompile) {
-    test::TempFolder folder;
-    const VirtualPrinter printer(VirtualInkSet::Cmyk);
-    std::vector<SwatchLine> chart;
-    auto add = [&](SwatchInks inks) { chart.push_back(measureSwatch(printer, SwatchLine{inks, SwatchType::Measured, {}, 0})); };
-    add({});
-    for (int ink = 0; ink < 4; ++ink) {
-        SwatchInks solid{};
-        solid[std::size_t(ink)] = 255;
-        add(solid);
-    }
-    // A spread of mixes of two to four inks, none an ink alone.
-    uint32_t seed = 12345;
-    auto next = [&] { seed = seed * 1664525u + 1013904223u; return uint8_t(seed >> 24); };
-    while (chart.size() < 400) {
-        SwatchInks s{};
-        int used = 0;
-        for (int ink = 0; ink < 4; ++ink)
-            if (next() < 170) s[std::size_t(ink)] = next(), used += s[std::size_t(ink)] > 0;
-        if (used < 2 || s[0] + s[1] + s[2] + s[3] > 765) continue;
-        add(s);
-    }
-    const std::filesystem::path ti3 = folder / "chart.ti3", profile = folder / "new.icc";
-    std::ofstream(ti3) << formatCgatsTi3(VirtualInkSet::Cmyk, chart);
-    std::ofstream(profile) << "[Search Info]\nProfile_Catagory=CLR\nPRN_Catagory=VEZEZU_SOL\nINK_Set=CMYK\n"
-                              "[PrintedSettings]\nXResolution=720\nUCR_MaxInk=765\nInkset=0\n";
-    CompileOptions options;
-    options.profile = profile;
-    options.measurements = ti3;
-    options.storeMeasurements = true;
-    options.step = 8;
-    const CompileReport report = compileProfile(options);
-    EXPECT_EQ(report.swatches, 400);
-    // Without ramps the dot gain of each ink is the fit's guess: looser than with them.
-    EXPECT_LT(report.fit.meanDeltaE, 3.0);
-    const IniFile stored(profile);
-    const std::vector<SwatchLine> swatches = readSwatches(stored);
-    ASSERT_EQ(swatches.size(), 400u);
-    EXPECT_EQ(swatches[0].type, SwatchType::Reference);
-    EXPECT_EQ(swatches[3].inks, (SwatchInks{0, 0, 255, 0, 0, 0}));
-    EXPECT_LT(deltaE2000(swatches[3].measured, chart[3].measured), 0.01);
-    // The model between the measured mixes: mid tones of every ink alone.
-    const PrinterModel model = PrinterModel::fit(profileSwatches(stored), 4);
-    for (int ink = 0; ink < 4; ++ink) {
-        std::array<uint8_t, kModelMaxInks> half{};
-        half[std::size_t(ink)] = 128;
-        VirtualInkAmounts amounts{};
-        amounts[std::size_t(ink)] = 128;
-        EXPECT_LT(deltaE2000(model.predictBytes(half), printer.measure(amounts)), 6.0) << "ink " << ink;
+    for (VirtualPrinterVariant variant : {VirtualPrinterVariant::Standard, VirtualPrinterVariant::Alternate}) {
+        SCOPED_TRACE(variant == VirtualPrinterVariant::Standard ? "standard printer" : "alternate printer");
+        test::TempFolder folder;
+        const VirtualPrinter printer(VirtualInkSet::Cmyk, variant);
+        std::vector<SwatchLine> chart;
+        auto add = [&](SwatchInks inks) { chart.push_back(measureSwatch(printer, SwatchLine{inks, SwatchType::Measured, {}, 0})); };
+        add({});
+        for (int ink = 0; ink < 4; ++ink) {
+            SwatchInks solid{};
+            solid[std::size_t(ink)] = 255;
+            add(solid);
+        }
+        // A spread of mixes of two to four inks, none an ink alone.
+        uint32_t seed = 12345;
+        auto next = [&] { seed = seed * 1664525u + 1013904223u; return uint8_t(seed >> 24); };
+        while (chart.size() < 400) {
+            SwatchInks s{};
+            int used = 0;
+            for (int ink = 0; ink < 4; ++ink)
+                if (next() < 170) s[std::size_t(ink)] = next(), used += s[std::size_t(ink)] > 0;
+            if (used < 2 || s[0] + s[1] + s[2] + s[3] > 765) continue;
+            add(s);
+        }
+        const std::filesystem::path ti3 = folder / "chart.ti3", profile = folder / "new.icc";
+        std::ofstream(ti3) << formatCgatsTi3(VirtualInkSet::Cmyk, chart);
+        std::ofstream(profile) << "[Search Info]\nProfile_Catagory=CLR\nPRN_Catagory=VEZEZU_SOL\nINK_Set=CMYK\n"
+                                  "[PrintedSettings]\nXResolution=720\nUCR_MaxInk=765\nInkset=0\n";
+        CompileOptions options;
+        options.profile = profile;
+        options.measurements = ti3;
+        options.storeMeasurements = true;
+        options.step = 8;
+        const CompileReport report = compileProfile(options);
+        EXPECT_EQ(report.swatches, 400);
+        // Without ramps the inks' dot gain is fitted with the rest.
+        EXPECT_LT(report.fit.meanDeltaE, 1.5);
+        const IniFile stored(profile);
+        const std::vector<SwatchLine> swatches = readSwatches(stored);
+        ASSERT_EQ(swatches.size(), 400u);
+        EXPECT_EQ(swatches[0].type, SwatchType::Reference);
+        EXPECT_EQ(swatches[3].inks, (SwatchInks{0, 0, 255, 0, 0, 0}));
+        EXPECT_LT(deltaE2000(swatches[3].measured, chart[3].measured), 0.01);
+        // The model between the measured mixes: mid tones of every ink alone.
+        const PrinterModel model = PrinterModel::fit(profileSwatches(stored), 4);
+        for (int ink = 0; ink < 4; ++ink) {
+            std::array<uint8_t, kModelMaxInks> half{};
+            half[std::size_t(ink)] = 128;
+            VirtualInkAmounts amounts{};
+            amounts[std::size_t(ink)] = 128;
+            EXPECT_LT(deltaE2000(model.predictBytes(half), printer.measure(amounts)), 3.0) << "ink " << ink;
+        }
     }
 }
 
