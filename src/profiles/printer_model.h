@@ -63,7 +63,8 @@ public:
     // carry a model: no paper patch, an ink without any patch of it alone,
     // patches of the same inks that disagree, colours that are no colours. An ink
     // printed alone at few amounts (no ramp, or no solid) is carried by the fit
-    // over every patch, from its colour alone extended along the line from the paper.
+    // over every patch: its colour alone extended along the line from the paper,
+    // its coverage a + 4 g a (1 - a) with the mid-tone gain g fitted like n.
     static PrinterModel fit(std::span<const MeasuredSwatch> swatches, int inks);
 
     int inks() const { return inks_; }
