@@ -63,9 +63,10 @@ uint32_t partOneChecksum(std::span<const uint8_t> bytes) {
 namespace {
 
 std::vector<uint8_t> partOneBytes(const ProfileRequestRecord& record, std::span<const uint8_t, kSettingsBlockBytes> block) {
-    std::array<uint8_t, ProfileRequestRecord::kRecordSize> head = record.bytes();
-    std::vector<uint8_t> bytes(head.begin(), head.end());
-    bytes.insert(bytes.end(), block.begin(), block.end());
+    const std::array<uint8_t, ProfileRequestRecord::kRecordSize> head = record.bytes();
+    std::vector<uint8_t> bytes(head.size() + block.size());
+    std::copy(head.begin(), head.end(), bytes.begin());
+    std::copy(block.begin(), block.end(), bytes.begin() + std::ptrdiff_t(head.size()));
     return bytes;
 }
 
