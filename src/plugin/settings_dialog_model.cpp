@@ -329,7 +329,7 @@ void SettingsDialogModel::setInkSubstitutionMode(int32_t mode) {
     state().setBlackGeneration(working);
 }
 
-Bitmap SettingsDialogModel::gcrGraph(int32_t width, int32_t height) {
+RgbImage SettingsDialogModel::gcrGraph(int32_t width, int32_t height) {
     return GcrGraph(plugin_.colourEngine(), state(), width, height);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "output/print_status_model.h"
 #include "platform/shell.h"
 #include "plugin/plugin.h"
 #include "plugin/settings_presets.h"
@@ -123,7 +124,7 @@ public:
     // the block. Its answer.
     bool editBlackGeneration(const std::function<bool()>& editor);
     void setInkSubstitutionMode(int32_t mode);
-    Bitmap gcrGraph(int32_t width, int32_t height);
+    RgbImage gcrGraph(int32_t width, int32_t height);
 
 private:
     Plugin& plugin_;
