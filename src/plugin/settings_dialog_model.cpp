@@ -317,6 +317,8 @@ void SettingsDialogModel::applyGcrPreset(int preset) {
 bool SettingsDialogModel::editBlackGeneration(const std::function<bool()>& editor) {
     BlackGenerationSettings& working = plugin_.colourEngine().blackGeneration();
     working = state().blackGeneration();
+    // the editor draws what the profile's inks make of the black, as the GCR page does
+    const BlackGenerationProfile profile(plugin_.colourEngine(), state());
     const bool accepted = editor();
     if (accepted) state().setBlackGeneration(working);
     return accepted;

@@ -48,17 +48,20 @@ std::string GcrGraphHint(const BlackGenerationSettings& s) {
     return text;
 }
 
-RgbImage GcrGraph(ColourEngine& engine, const DriverState& state, int32_t width, int32_t height) {
-    engine.blackGeneration() = state.blackGeneration();
+BlackGenerationProfile::BlackGenerationProfile(ColourEngine& engine, const DriverState& state) : engine_(engine) {
     try {
         engine.LoadProfile(state.profileName(), false, 0.0);
     } catch (const std::exception&) {
-        // a profile whose colour data is broken: the curves without its blend tables
         engine.LoadProfile("", false, 0.0);
     }
-    RgbImage graph = DrawBlackGenerationThumbnail(engine, width, height);
-    engine.FreeProfile();
-    return graph;
+}
+
+BlackGenerationProfile::~BlackGenerationProfile() { engine_.FreeProfile(); }
+
+RgbImage GcrGraph(ColourEngine& engine, const DriverState& state, int32_t width, int32_t height) {
+    engine.blackGeneration() = state.blackGeneration();
+    const BlackGenerationProfile profile(engine, state);
+    return DrawBlackGenerationThumbnail(engine, width, height);
 }
 
 }  // namespace vz

@@ -39,9 +39,22 @@ std::string GcrIdText(const BlackGenerationSettings& settings);
 // "Data: 0.40 , 0.50 , 0.70 ,1.00 Limit: 1020 Mode: 1"
 std::string GcrGraphHint(const BlackGenerationSettings& settings);
 
+// The settings' profile loaded into the engine for drawing black generation
+// (its black blend tables, without its lookup table) while this lives; a
+// profile whose colour data is broken gives the curves without its tables.
+class BlackGenerationProfile {
+public:
+    BlackGenerationProfile(ColourEngine& engine, const DriverState& state);
+    ~BlackGenerationProfile();
+    BlackGenerationProfile(const BlackGenerationProfile&) = delete;
+    BlackGenerationProfile& operator=(const BlackGenerationProfile&) = delete;
+
+private:
+    ColourEngine& engine_;
+};
+
 // The black generation editor's thumbnail, width x height, drawn with the
-// settings' black generation and the profile's black blend tables: the engine
-// loads the settings' profile for it and frees it after, keeping the settings'
+// settings' black generation and profile; the engine keeps the settings'
 // record as its working black generation.
 RgbImage GcrGraph(ColourEngine& engine, const DriverState& state, int32_t width, int32_t height);
 

@@ -185,18 +185,22 @@ TEST_F(SettingsWindow, DitherAndGcrPages) {
 TEST_F(SettingsWindow, CustomGcrEditsTheBlocksBlackGeneration) {
     SettingsDialogTools tools;
     double seen = -1;
-    bool accept = false;
+    bool accept = false, profileLoaded = false;
     tools.editBlackGeneration = [&](QWidget*) {
         BlackGenerationSettings& working = plugin->colourEngine().blackGeneration();
         seen = working.begin;
+        profileLoaded = plugin->colourEngine().profileLoaded();  // the editor draws the profile's inks
         working.begin = 0.3;
         return accept;
     };
+    plugin->state().setProfileName((profiles / "Gloss_Normal.icc").string());
     plugin->state().setBlackGeneration({0.6, 0.5, 0.8, 0.6, 1020, 1});
     open(tools);
     EXPECT_TRUE(child<QRadioButton>("radioGcrLight")->isChecked());
     child<QPushButton>("buttonCustomGcr")->click();  // cancelled
     EXPECT_DOUBLE_EQ(seen, 0.6);
+    EXPECT_TRUE(profileLoaded);
+    EXPECT_FALSE(plugin->colourEngine().profileLoaded());
     EXPECT_DOUBLE_EQ(plugin->state().blackGeneration().begin, 0.6);
     accept = true;
     child<QPushButton>("buttonCustomGcr")->click();
