@@ -61,12 +61,17 @@ std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& mode
         FolderSettings folders = model.folderSettings();
         return vz::runPathsDialog(parent, folders, ui_);
     };
+    // The profile manager's "Set Paths": the same paths dialog, then the profiles of its folders.
+    auto managerPaths = [editPaths = tools.editPaths, &model](QWidget* parent) -> std::optional<ProfileManagerSetup> {
+        if (!editPaths(parent)) return std::nullopt;
+        return model.profileManagerSetup();
+    };
     tools.editBlackGeneration = [&model](QWidget* parent) {
         return vz::runBlackGenerationEditor(parent, model.colourEngine());
     };
-    tools.selectProfile = [this, &model](QWidget* parent) {
+    tools.selectProfile = [this, &model, managerPaths](QWidget* parent) {
         return selectProfileDialog(parent, model.profileManagerSetup(), model.state().profileName(),
-                                   kProfilePrinterCategory, model.colourEngine(), ui_, shell_);
+                                   kProfilePrinterCategory, model.colourEngine(), ui_, shell_, managerPaths);
     };
     SettingsDialog dialog(model, shell_, tools, ui_.ownerWidget());
     return dialog.exec() == QDialog::Accepted;
