@@ -4,7 +4,6 @@
 #include "plugin/printer_description.h"
 #include "ui/bitmap_edit_window.h"
 #include "ui/black_generation_editor.h"
-#include "ui/custom_page_form.h"
 #include "ui/paths_dialog.h"
 #include "ui/print_status_window.h"
 #include "ui/profile_manager_window.h"
@@ -54,9 +53,7 @@ bool QtWindowFactory::editBitmap(Bitmap& bitmap, const std::filesystem::path& ca
 
 std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool) {
     if (!ui_.guiAvailable()) return std::nullopt;
-    // The dialog has no page of its own for the page size; it opens on "General".
     SettingsDialogTools tools;
-    tools.editCustomPage = [&model](QWidget* parent) { return runCustomPageForm(parent, model.state()); };
     tools.editPaths = [this, &model](QWidget* parent) {
         FolderSettings folders = model.folderSettings();
         return vz::runPathsDialog(parent, folders, ui_);

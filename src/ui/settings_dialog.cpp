@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "ui/custom_page_form.h"
 #include "ui/help_popup.h"
 #include "ui/help_topics.h"
 #include "ui/settings_dither_tab.h"
@@ -62,6 +63,15 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
     gcr_ = new SettingsGcrTab(model_, updating_, info, tools_.editBlackGeneration);
     pages_->addTab(dither_, "Dither");
     pages_->addTab(gcr_, "GCR");
+    // The custom page form's pages follow; its changes go into the block at once.
+    customForm_ = new CustomPageForm(this);
+    customForm_->hide();
+    pages_->addTab(customForm_->pageSizePage(), "Page Size");
+    pages_->addTab(customForm_->propertiesPage(), "Properties");
+    customForm_->onChanged = [this] {
+        customForm_->takeSettings(model_.state());
+        refreshProfileCheck();
+    };
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -323,15 +333,6 @@ QWidget* SettingsDialog::buildOutputPage() {
         });
         more->addWidget(paths);
     }
-    if (tools_.editCustomPage) {
-        auto* size = new QPushButton("Page Size...", page);
-        size->setObjectName("buttonPageSize");
-        connect(size, &QPushButton::clicked, this, [this] {
-            tools_.editCustomPage(this);
-            showSettings();
-        });
-        more->addWidget(size);
-    }
     more->addStretch();
     layout->addLayout(more);
     layout->addStretch();
@@ -506,6 +507,7 @@ void SettingsDialog::showSettings() {
     disableLutCache_->setChecked(model_.switches().disableLutCache);
     dither_->refresh();
     gcr_->refresh();
+    customForm_->showSettings(model_.state());
     refreshProfilesPage();
     refreshProfileCheck();
 }
@@ -516,6 +518,7 @@ DialogControls SettingsDialog::controls() const {
 }
 
 void SettingsDialog::okClicked() {
+    customForm_->takeSettings(model_.state());  // a length typed and not yet left
     if (model_.accept(controls())) accept();
 }
 
