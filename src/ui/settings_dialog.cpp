@@ -89,9 +89,12 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
         const std::string page = model_.manualPage();
         const std::string file = page.substr(0, page.find('#'));
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec) || !shell_.openDocument(page))
-            model_.ui().messageBox("The user manual cannot be opened: " + file, "Help", MessageButtons::Ok,
-                                   MessageIcon::Warning);
+        std::string problem;
+        if (!std::filesystem::is_regular_file(file, ec))
+            problem = "The user manual is missing: " + file;
+        else if (!shell_.openDocument(page))
+            problem = "The user manual cannot be opened: no web browser could be started (xdg-open).\r" + file;
+        if (!problem.empty()) model_.ui().messageBox(problem, "Help", MessageButtons::Ok, MessageIcon::Warning);
     });
     connect(reset, &QPushButton::clicked, this, [this] {
         if (model_.resetDefaults()) showSettings();
