@@ -1,6 +1,8 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
+#include <QTabWidget>
+
 #include "plugin/printer_description.h"
 #include "ui/bitmap_edit_window.h"
 #include "ui/black_generation_editor.h"
@@ -51,7 +53,7 @@ bool QtWindowFactory::editBitmap(Bitmap& bitmap, const std::filesystem::path& ca
     return ui_.guiAvailable() && EditBitmapImage(bitmap, cacheFolder, shell_, ui_.ownerWidget());
 }
 
-std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool) {
+std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool sizePage) {
     if (!ui_.guiAvailable()) return std::nullopt;
     SettingsDialogTools tools;
     tools.editPaths = [this, &model](QWidget* parent) {
@@ -71,6 +73,8 @@ std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& mode
                                    kProfilePrinterCategory, model.colourEngine(), ui_, shell_, managerPaths);
     };
     SettingsDialog dialog(model, shell_, tools, ui_.ownerWidget());
+    // Choose_Plugin_Data 22 asks for the page size page.
+    if (sizePage) dialog.pages()->setCurrentWidget(dialog.pageSizePage());
     return dialog.exec() == QDialog::Accepted;
 }
 

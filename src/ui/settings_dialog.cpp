@@ -115,6 +115,8 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
 
 SettingsDialog::~SettingsDialog() = default;
 
+QWidget* SettingsDialog::pageSizePage() const { return customForm_->pageSizePage(); }
+
 QPushButton* SettingsDialog::moreInfo(QWidget* parent, const char* topic, const char* name) {
     auto* button = new QPushButton("More Info...", parent);
     button->setObjectName(name);

@@ -51,6 +51,7 @@ public:
     // What the dialog's own controls hold ("TakeSettings" takes them).
     DialogControls controls() const;
     QTabWidget* pages() const { return pages_; }
+    QWidget* pageSizePage() const;
 
 private:
     QWidget* buildGeneralPage();

@@ -248,12 +248,17 @@ TEST_F(SettingsWindow, TheWindowFactoryShowsItModally) {
     person.answers = {MessageAnswer::Yes};  // go on without a profile
     test::onNextModal([](QWidget& modal) {
         ASSERT_EQ(modal.objectName(), "fsettings");
+        // the page size page asked for
+        EXPECT_EQ(test::child<QTabWidget>(modal, "pages")->currentWidget()->objectName(), "TabPageSize");
         test::child<QRadioButton>(modal, "radioMethod3")->click();
         test::child<QPushButton>(modal, "buttonOk")->click();
     });
     EXPECT_EQ(factory.runSettingsDialog(*model, true), std::optional<bool>(true));
     EXPECT_EQ((*storedBlock())[VZ_DS_SCREEN_MODE], 3);
-    test::onNextModal([](QWidget& modal) { test::child<QPushButton>(modal, "buttonCancel")->click(); });
+    test::onNextModal([](QWidget& modal) {
+        EXPECT_EQ(test::child<QTabWidget>(modal, "pages")->currentWidget()->objectName(), "TabGeneral");
+        test::child<QPushButton>(modal, "buttonCancel")->click();
+    });
     EXPECT_EQ(factory.runSettingsDialog(*model, false), std::optional<bool>(false));
 }
 
