@@ -79,6 +79,10 @@ TEST(BlackGenerationEditor, PlotAndThumbnailFollowTheEngine) {
     EXPECT_EQ(thumb.pixel(0, 0), (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_EQ(thumb.pixel(15, 3), (std::array<uint8_t, 3>{192, 192, 192}));
     EXPECT_EQ(thumb.pixel(50, 3), (std::array<uint8_t, 3>{164, 164, 164}));
+    // the engine's reset curve ends on the right edge; the frame stays whole
+    engine.blackGeneration().reset();
+    thumb = DrawBlackGenerationThumbnail(engine, 100, 60);
+    for (int y = 0; y < 60; ++y) EXPECT_EQ(thumb.pixel(99, y), (std::array<uint8_t, 3>{0, 0, 0})) << y;
     EXPECT_EQ(BlackGenerationEditorModel::pointerText(0, 255), "Black Channel Value: 100.00%  Ink Value: 0.00%");
 }
 
