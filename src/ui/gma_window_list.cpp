@@ -17,9 +17,9 @@ constexpr const char* kFilter = "Gamut Mapping Windows (*.gmw)";
 
 }  // namespace
 
-GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path hostFolder,
+GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path fileFolder,
                              GmaWindowListHooks hooks, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), engine_(engine), ui_(ui), hostFolder_(std::move(hostFolder)),
+    : QMainWindow(parent, Qt::Window), engine_(engine), ui_(ui), fileFolder_(std::move(fileFolder)),
       hooks_(std::move(hooks)) {
     setWindowTitle("GMA Window List");
     setObjectName("gmaWindowList");
@@ -43,14 +43,14 @@ GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::fil
     };
     auto saveAs = [this] {
         QString file = QFileDialog::getSaveFileName(this, "Save Gamut Mapping Windows",
-                                                    QString::fromStdString(hostFolder_.string()), kFilter);
+                                                    QString::fromStdString(fileFolder_.string()), kFilter);
         if (file.isEmpty()) return;
         if (!file.endsWith(".gmw", Qt::CaseInsensitive)) file += ".gmw";
         saveWindows(file.toStdString());
     };
     auto open = [this] {
         QString file = QFileDialog::getOpenFileName(this, "Open Gamut Mapping Windows",
-                                                    QString::fromStdString(hostFolder_.string()), kFilter);
+                                                    QString::fromStdString(fileFolder_.string()), kFilter);
         if (!file.isEmpty()) readWindows(file.toStdString());
     };
     auto printSamples = [this] {

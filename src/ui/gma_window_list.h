@@ -28,7 +28,8 @@ struct GmaWindowListHooks {
 
 class GmaWindowList final : public QMainWindow {
 public:
-    GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path hostFolder, GmaWindowListHooks hooks,
+    // The file dialogs start in `fileFolder`.
+    GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path fileFolder, GmaWindowListHooks hooks,
                   QWidget* parent = nullptr);
     ~GmaWindowList() override;
 
@@ -61,7 +62,7 @@ private:
 
     ColourEngine& engine_;
     UserInteraction& ui_;
-    std::filesystem::path hostFolder_;
+    std::filesystem::path fileFolder_;
     GmaWindowListHooks hooks_;
     std::vector<GmaWindow*> windows_;
     int cascadeOffset_ = 0;
