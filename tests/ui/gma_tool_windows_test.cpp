@@ -161,7 +161,7 @@ TEST_F(ToolWindowsTest, EveryButtonOpensItsWindowOnTheWorkingRecord) {
         // callback in the L*a*b* encoding and saves the windows in the user's folder.
         const GmaRecord working = engine.workingGma();
         onModal<SamplePrintWizard>([](SamplePrintWizard& wizard) {
-            EXPECT_NE(wizard.windowTitle().indexOf("GMW0001.GMW"), -1);
+            EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples (GMW0001.GMW)");
             wizard.printSheet();
         });
         press(test::child<QPushButton>(window, "buttonSamples"));

@@ -343,7 +343,7 @@ TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     SamplePrintWizard wizard({*engine, ui, shell, printer.callback(), {a, b, c, d}, "/tmp/samples.gmw", 0, dir.path()});
     wizard.show();
     QApplication::processEvents();
-    EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples - samples.gmw");
+    EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples (samples.gmw)");
     EXPECT_FALSE(test::child<QPushButton>(wizard, "back")->isEnabled());
     EXPECT_EQ(wizard.layout().arrangement(), "4 x 1 tiles.");
     EXPECT_EQ(wizard.layout().totalWidth, 1760);
