@@ -337,6 +337,34 @@ TEST_F(GmaTools, SmallTextKeepsItsStrokesInBothEncodings) {
     EXPECT_GT(edges, 50);
 }
 
+TEST_F(GmaTools, ChartTitleStaysWithinThePage) {
+    // The printed chart's title keeps the left margin on the right, a long name
+    // shrunk and cut rather than running off the page.
+    QtTextPainter text;
+    const int b = kChartPrintWidth / 17, fontHeight = b * 7 / 8 * 2 / 3;
+    const std::string longName = std::string(kProfile) + "_Red_(27)_with_a_very_long_description_of_the_job";
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "\u00c4\u00d6";
+    for (const std::string& name : {std::string("Red"), longName, wide}) {
+        SCOPED_TRACE(name);
+        ColourChart chart = DrawColourChart(engine->models(), engine->mapper().destination, engine->mapper().jd,
+                                            kChartPrintWidth, kChartPrintHeight, name, ChartEncoding::Rgb, false, 27,
+                                            &text);
+        // The title's band above the column numbers: its leftmost and rightmost ink.
+        int left = kChartPrintWidth, right = -1;
+        for (int y = 0; y < b / 2 + fontHeight / 2; ++y)
+            for (int x = 0; x < kChartPrintWidth; ++x)
+                if (pixelAt(chart.bitmap.raw(), x, y).red < 128) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GE(left, b);
+        EXPECT_LE(right, kChartPrintWidth - b + 1);
+        const int fullWidth = text.textWidth("Kestrawyn ColorChart: " + name, "Arial", fontHeight);
+        if (fullWidth <= kChartPrintWidth - 2 * b)
+            EXPECT_GE(right - left, fullWidth - 8);  // a title that fits is drawn as it is
+        else
+            EXPECT_GE(right, kChartPrintWidth - 2 * b);  // a long one still uses the width
+    }
+}
+
 TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     GmaRecord a = engine->workingGma(), b = a, c = a, d = a;
     a.desc = "A", b.desc = "B", c.desc = "C", d.desc = "D";
