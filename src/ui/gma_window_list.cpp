@@ -157,6 +157,7 @@ void GmaWindowList::countRefresh() {
 void GmaWindowList::destroyAllWindows() {
     for (GmaWindow* w : windows_) delete w;
     windows_.clear();
+    countRefresh();  // the next window starts at the top left again
 }
 
 void GmaWindowList::closeAllWindows() {
@@ -167,7 +168,6 @@ void GmaWindowList::closeAllWindows() {
     if (ui_.messageBox("Are you sure you want to close current windows?", "GMA Window List", MessageButtons::YesNo,
                        MessageIcon::Question) == MessageAnswer::Yes) {
         destroyAllWindows();
-        countRefresh();
     }
 }
 
@@ -196,7 +196,6 @@ void GmaWindowList::readWindows(const std::filesystem::path& file) {
     const std::string mismatch = ProfileMismatchText(read.profileName, profileFileName());
     if (!mismatch.empty()) ui_.messageBox(mismatch, "GMA Window List", MessageButtons::Ok, MessageIcon::Error);
     destroyAllWindows();
-    countRefresh();
     for (const GmaRecord& record : read.records) addWindow(record, record.desc, renderWith(record, true), true);
     engine_.SetWorkingGma(working);
     tile();

@@ -45,7 +45,7 @@ public:
 
     // The commands.
     void closeAllWindows();  // asks first
-    void destroyAllWindows();
+    void destroyAllWindows();  // without asking; the cascade offset starts again at 0
     void saveWindows(const std::filesystem::path& file);
     void readWindows(const std::filesystem::path& file);
     void tile();

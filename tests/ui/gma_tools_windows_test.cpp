@@ -270,6 +270,24 @@ TEST_F(GmaTools, WindowListSavesVisibleWindowsAndReadsThemBack) {
     test::saveScreen(graph, "gma_colour_graph");
 }
 
+TEST_F(GmaTools, ClearingTheWindowsStartsTheCascadeAgain) {
+    // What the preview's "Clear current Windows first?" does: the list is as new.
+    GmaWindowList list(*engine, ui, dir.path(), {});
+    list.resize(900, 600);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const GmaRecord record = engine->workingGma();
+    const QPoint firstOnANewList = list.addWindow(record, "A", picture, true)->pos();
+    list.addWindow(record, "B", picture, true);
+    list.addWindow(record, "C", picture, true);
+    ASSERT_EQ(list.cascadeOffset(), 54);
+    list.destroyAllWindows();
+    EXPECT_EQ(list.cascadeOffset(), 0);
+    EXPECT_EQ(test::child<QLabel>(list, "items")->text(), "Items: 0");
+    EXPECT_FALSE(list.findChild<QAction*>("saveWindows")->isEnabled());
+    EXPECT_EQ(list.addWindow(record, "D", picture, true)->pos(), firstOnANewList);
+}
+
 TEST_F(GmaTools, ColourChartPrintsInLabAndSavesItsList) {
     ColourChartWindow chart(*engine, ui, printer.callback(), dir.path());
     chart.setHue(27);
