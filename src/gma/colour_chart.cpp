@@ -14,6 +14,31 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr const char* kFont = "Arial";
 
+// The title at `height`, made to fit `maxWidth`: the font shrinks to half its
+// height at most, then the text is cut (at a character's start) and ends in an
+// ellipsis.
+struct FittedText {
+    std::string text;
+    int height;
+};
+FittedText fitText(TextPainter& painter, std::string text, int height, int maxWidth) {
+    const int width = painter.textWidth(text, kFont, height);
+    if (width <= maxWidth) return {std::move(text), height};
+    const int smallest = std::max(1, height / 2);
+    height = std::max(smallest, int(int64_t(height) * maxWidth / width));
+    while (height > smallest && painter.textWidth(text, kFont, height) > maxWidth) --height;
+    if (painter.textWidth(text, kFont, height) <= maxWidth) return {std::move(text), height};
+    const std::string ellipsis = "\u2026";
+    while (!text.empty() && painter.textWidth(text + ellipsis, kFont, height) > maxWidth) {
+        unsigned char last;
+        do {  // one whole character: its continuation bytes, then its first byte
+            last = static_cast<unsigned char>(text.back());
+            text.pop_back();
+        } while (!text.empty() && (last & 0xC0) == 0x80);
+    }
+    return {text + ellipsis, height};
+}
+
 std::string format(const char* pattern, const std::string& s, double a, double b, double c) {
     char line[256];
     std::snprintf(line, sizeof line, pattern, s.c_str(), a, b, c);
@@ -75,7 +100,9 @@ ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, 
     const PixelColour ink = lab ? kLabBlack : PixelColour{0, 0, 0, 0};
     if (text) {
         const int fontHeight = q * 2 / 3;
-        text->drawText(bm, b, b / 2, "Kestrawyn ColorChart: " + name, kFont, fontHeight, ink);
+        // The title keeps the page's left margin on the right too.
+        const FittedText title = fitText(*text, "Kestrawyn ColorChart: " + name, fontHeight, width - 2 * b);
+        text->drawText(bm, b, b / 2, title.text, kFont, title.height, ink);
         const int letterHeight = text->textHeight("A", kFont, fontHeight);
         for (int m = 1; m <= kChartColumns; ++m)
             text->drawText(bm, b * m, 2 * b - letterHeight * 8 / 6, std::to_string(m), kFont, fontHeight, ink);

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/folders.h"
 #include "ui/black_generation_editor.h"
 #include "ui/gma_editor_window.h"
 #include "ui/gma_window_pictures.h"
@@ -29,6 +30,11 @@ void placeBeside(QWidget& tool, QWidget* owner, bool otherSide) {
     tool.move(x, std::clamp(o.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - tool.height())));
 }
 
+// Where the window files of the sample prints go and the list's file dialogs
+// start: the user's own data folder, since the installation folder is not
+// writable on an installed system.
+std::filesystem::path windowFileFolder() { return Folders::fromSystem().userDataFolder; }
+
 }  // namespace
 
 GmaWindowList& GmaToolWindows::list(QWidget* parent) {
@@ -46,7 +52,7 @@ GmaWindowList& GmaToolWindows::list(QWidget* parent) {
             if (preview_) preview_->addAll();
         };
         hooks.printSamples = [this] { samples(list_); };
-        list_ = new GmaWindowList(session_.engine, session_.ui, session_.programFolder, std::move(hooks), parent);
+        list_ = new GmaWindowList(session_.engine, session_.ui, windowFileFolder(), std::move(hooks), parent);
         placeBeside(*list_, parent, false);
     }
     list_->show();
@@ -66,7 +72,10 @@ void GmaToolWindows::samples(QWidget* parent) {
                                "Print GMA Samples", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const std::filesystem::path file = nextSampleFileName(session_.programFolder);
+    const std::filesystem::path folder = windowFileFolder();
+    std::error_code ignored;  // a folder that cannot be made: saving the windows reports it
+    std::filesystem::create_directories(folder, ignored);
+    const std::filesystem::path file = nextSampleFileName(folder);
     SamplePrintRun run{session_.engine, session_.ui,           shell_,
                        session_.hostAction, std::move(records), file.string(),
                        session_.pageWidth,  session_.programFolder};

@@ -17,9 +17,9 @@ constexpr const char* kFilter = "Gamut Mapping Windows (*.gmw)";
 
 }  // namespace
 
-GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path hostFolder,
+GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path fileFolder,
                              GmaWindowListHooks hooks, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), engine_(engine), ui_(ui), hostFolder_(std::move(hostFolder)),
+    : QMainWindow(parent, Qt::Window), engine_(engine), ui_(ui), fileFolder_(std::move(fileFolder)),
       hooks_(std::move(hooks)) {
     setWindowTitle("GMA Window List");
     setObjectName("gmaWindowList");
@@ -43,14 +43,14 @@ GmaWindowList::GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::fil
     };
     auto saveAs = [this] {
         QString file = QFileDialog::getSaveFileName(this, "Save Gamut Mapping Windows",
-                                                    QString::fromStdString(hostFolder_.string()), kFilter);
+                                                    QString::fromStdString(fileFolder_.string()), kFilter);
         if (file.isEmpty()) return;
         if (!file.endsWith(".gmw", Qt::CaseInsensitive)) file += ".gmw";
         saveWindows(file.toStdString());
     };
     auto open = [this] {
         QString file = QFileDialog::getOpenFileName(this, "Open Gamut Mapping Windows",
-                                                    QString::fromStdString(hostFolder_.string()), kFilter);
+                                                    QString::fromStdString(fileFolder_.string()), kFilter);
         if (!file.isEmpty()) readWindows(file.toStdString());
     };
     auto printSamples = [this] {
@@ -157,6 +157,7 @@ void GmaWindowList::countRefresh() {
 void GmaWindowList::destroyAllWindows() {
     for (GmaWindow* w : windows_) delete w;
     windows_.clear();
+    countRefresh();  // the next window starts at the top left again
 }
 
 void GmaWindowList::closeAllWindows() {
@@ -167,7 +168,6 @@ void GmaWindowList::closeAllWindows() {
     if (ui_.messageBox("Are you sure you want to close current windows?", "GMA Window List", MessageButtons::YesNo,
                        MessageIcon::Question) == MessageAnswer::Yes) {
         destroyAllWindows();
-        countRefresh();
     }
 }
 
@@ -196,7 +196,6 @@ void GmaWindowList::readWindows(const std::filesystem::path& file) {
     const std::string mismatch = ProfileMismatchText(read.profileName, profileFileName());
     if (!mismatch.empty()) ui_.messageBox(mismatch, "GMA Window List", MessageButtons::Ok, MessageIcon::Error);
     destroyAllWindows();
-    countRefresh();
     for (const GmaRecord& record : read.records) addWindow(record, record.desc, renderWith(record, true), true);
     engine_.SetWorkingGma(working);
     tile();

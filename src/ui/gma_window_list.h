@@ -28,7 +28,8 @@ struct GmaWindowListHooks {
 
 class GmaWindowList final : public QMainWindow {
 public:
-    GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path hostFolder, GmaWindowListHooks hooks,
+    // The file dialogs start in `fileFolder`.
+    GmaWindowList(ColourEngine& engine, UserInteraction& ui, std::filesystem::path fileFolder, GmaWindowListHooks hooks,
                   QWidget* parent = nullptr);
     ~GmaWindowList() override;
 
@@ -44,7 +45,7 @@ public:
 
     // The commands.
     void closeAllWindows();  // asks first
-    void destroyAllWindows();
+    void destroyAllWindows();  // without asking; the cascade offset starts again at 0
     void saveWindows(const std::filesystem::path& file);
     void readWindows(const std::filesystem::path& file);
     void tile();
@@ -61,7 +62,7 @@ private:
 
     ColourEngine& engine_;
     UserInteraction& ui_;
-    std::filesystem::path hostFolder_;
+    std::filesystem::path fileFolder_;
     GmaWindowListHooks hooks_;
     std::vector<GmaWindow*> windows_;
     int cascadeOffset_ = 0;

@@ -62,7 +62,7 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
 
 SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDialog(parent), run_(std::move(run)) {
     const std::string shortName = std::filesystem::path(run_.fileName).filename().string();
-    setWindowTitle(QString::fromStdString("Print GMA Samples" + (shortName.empty() ? "" : " - " + shortName)));
+    setWindowTitle(QString::fromStdString("Print GMA Samples" + (shortName.empty() ? "" : " (" + shortName + ")")));
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("pages");
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "gma/gma_window_list.h"
@@ -56,21 +57,32 @@ struct ToolWindowsTest : ::testing::Test {
     MonitorFile monitorFile{dir / "Monitors.ini"};
     std::vector<Print> prints;
     std::optional<GmaPreviewSession> session;
+    // The installation folder is read-only; the windows of a sample print go to
+    // the user's data folder.
+    std::filesystem::path host = dir / "host";
+    std::filesystem::path userFiles = dir / "data" / "vezezu-do";
 
     void SetUp() override {
         test::startQt();
+        std::filesystem::create_directory(host);
+        std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         const char* build = std::getenv("VZ_BUILD_DIR");
         ASSERT_NE(build, nullptr);
         std::filesystem::copy_file(std::filesystem::path(build) / "bin" / "Profiles" / profile.filename(), profile);
         engine.LoadProfile(profile.string(), false, 0.0);
         Bitmap picture = softProofTestPicture();
         engine.BuildSoftProof(picture.raw(), 1000);
-        session.emplace(GmaPreviewSession{engine, engine.workingGma(), ui, dir.path(), monitor, monitorFile, [] {},
+        session.emplace(GmaPreviewSession{engine, engine.workingGma(), ui, host, monitor, monitorFile, [] {},
                                           [this](int32_t action, intptr_t bitmap, int32_t x, int32_t y) {
                                               const VzBitmap& b = *reinterpret_cast<const VzBitmap*>(bitmap);
                                               prints.push_back({action, x, y, b.width, b.height});
                                           },
                                           1320000, 0});
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        EXPECT_TRUE(std::filesystem::is_empty(host));
     }
     static void press(QPushButton* button) {
         ASSERT_NE(button, nullptr);
@@ -146,10 +158,10 @@ TEST_F(ToolWindowsTest, EveryButtonOpensItsWindowOnTheWorkingRecord) {
         EXPECT_EQ(engine.blackGeneration().inkLimit, inkLimitFromPercent(250));
 
         // "Samples": the wizard over the two windows prints one sheet through the
-        // callback in the L*a*b* encoding and saves the windows beside the host.
+        // callback in the L*a*b* encoding and saves the windows in the user's folder.
         const GmaRecord working = engine.workingGma();
         onModal<SamplePrintWizard>([](SamplePrintWizard& wizard) {
-            EXPECT_NE(wizard.windowTitle().indexOf("GMW0001.GMW"), -1);
+            EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples (GMW0001.GMW)");
             wizard.printSheet();
         });
         press(test::child<QPushButton>(window, "buttonSamples"));
@@ -160,7 +172,7 @@ TEST_F(ToolWindowsTest, EveryButtonOpensItsWindowOnTheWorkingRecord) {
         EXPECT_EQ(prints[0].width, layout.totalWidth);
         EXPECT_EQ(prints[0].height, layout.totalHeight);
         EXPECT_EQ(prints[0].x, int(std::nearbyint(SampleResolution(layout, kSmallTileMm))));
-        const GmaWindowFile saved = ReadGmaWindowFile(dir / "GMW0001.GMW", GmaRecord());
+        const GmaWindowFile saved = ReadGmaWindowFile(userFiles / "GMW0001.GMW", GmaRecord());
         ASSERT_EQ(saved.count, 2);
         EXPECT_EQ(saved.records[0], windows[0]->record());
         EXPECT_EQ(saved.records[1].method, kOriginalWindowMethod);
@@ -177,14 +189,15 @@ TEST_F(ToolWindowsTest, SamplesWithoutWindowsAddThePresetsFirst) {
     GmaPreviewWindow window(*session, tools.hooks(), shell, {}, nullptr);
     tools.attach(window);
     window.show();
-    std::ofstream(dir / "GMW0001.GMW") << "[GMA WINDOWS]\nCOUNT=0\n";
+    std::filesystem::create_directories(userFiles);
+    std::ofstream(userFiles / "GMW0001.GMW") << "[GMA WINDOWS]\nCOUNT=0\n";
     onModal<SamplePrintWizard>([](SamplePrintWizard& wizard) { wizard.printSheet(); });
     press(test::child<QPushButton>(window, "buttonSamples"));
     const std::size_t presets = profilePresets(IniFile(profile)).size();
     ASSERT_NE(tools.windowList(), nullptr);
     EXPECT_EQ(tools.windowList()->windows().size(), presets);
     ASSERT_EQ(prints.size(), 1u);
-    EXPECT_EQ(ReadGmaWindowFile(dir / "GMW0002.GMW", GmaRecord()).count, int(presets));
+    EXPECT_EQ(ReadGmaWindowFile(userFiles / "GMW0002.GMW", GmaRecord()).count, int(presets));
 }
 
 }  // namespace

@@ -270,6 +270,24 @@ TEST_F(GmaTools, WindowListSavesVisibleWindowsAndReadsThemBack) {
     test::saveScreen(graph, "gma_colour_graph");
 }
 
+TEST_F(GmaTools, ClearingTheWindowsStartsTheCascadeAgain) {
+    // What the preview's "Clear current Windows first?" does: the list is as new.
+    GmaWindowList list(*engine, ui, dir.path(), {});
+    list.resize(900, 600);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const GmaRecord record = engine->workingGma();
+    const QPoint firstOnANewList = list.addWindow(record, "A", picture, true)->pos();
+    list.addWindow(record, "B", picture, true);
+    list.addWindow(record, "C", picture, true);
+    ASSERT_EQ(list.cascadeOffset(), 54);
+    list.destroyAllWindows();
+    EXPECT_EQ(list.cascadeOffset(), 0);
+    EXPECT_EQ(test::child<QLabel>(list, "items")->text(), "Items: 0");
+    EXPECT_FALSE(list.findChild<QAction*>("saveWindows")->isEnabled());
+    EXPECT_EQ(list.addWindow(record, "D", picture, true)->pos(), firstOnANewList);
+}
+
 TEST_F(GmaTools, ColourChartPrintsInLabAndSavesItsList) {
     ColourChartWindow chart(*engine, ui, printer.callback(), dir.path());
     chart.setHue(27);
@@ -337,13 +355,41 @@ TEST_F(GmaTools, SmallTextKeepsItsStrokesInBothEncodings) {
     EXPECT_GT(edges, 50);
 }
 
+TEST_F(GmaTools, ChartTitleStaysWithinThePage) {
+    // The printed chart's title keeps the left margin on the right, a long name
+    // shrunk and cut rather than running off the page.
+    QtTextPainter text;
+    const int b = kChartPrintWidth / 17, fontHeight = b * 7 / 8 * 2 / 3;
+    const std::string longName = std::string(kProfile) + "_Red_(27)_with_a_very_long_description_of_the_job";
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "\u00c4\u00d6";
+    for (const std::string& name : {std::string("Red"), longName, wide}) {
+        SCOPED_TRACE(name);
+        ColourChart chart = DrawColourChart(engine->models(), engine->mapper().destination, engine->mapper().jd,
+                                            kChartPrintWidth, kChartPrintHeight, name, ChartEncoding::Rgb, false, 27,
+                                            &text);
+        // The title's band above the column numbers: its leftmost and rightmost ink.
+        int left = kChartPrintWidth, right = -1;
+        for (int y = 0; y < b / 2 + fontHeight / 2; ++y)
+            for (int x = 0; x < kChartPrintWidth; ++x)
+                if (pixelAt(chart.bitmap.raw(), x, y).red < 128) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GE(left, b);
+        EXPECT_LE(right, kChartPrintWidth - b + 1);
+        const int fullWidth = text.textWidth("Kestrawyn ColorChart: " + name, "Arial", fontHeight);
+        if (fullWidth <= kChartPrintWidth - 2 * b)
+            EXPECT_GE(right - left, fullWidth - 8);  // a title that fits is drawn as it is
+        else
+            EXPECT_GE(right, kChartPrintWidth - 2 * b);  // a long one still uses the width
+    }
+}
+
 TEST_F(GmaTools, SampleWizardLaysOutAndPrintsTheSheet) {
     GmaRecord a = engine->workingGma(), b = a, c = a, d = a;
     a.desc = "A", b.desc = "B", c.desc = "C", d.desc = "D";
     SamplePrintWizard wizard({*engine, ui, shell, printer.callback(), {a, b, c, d}, "/tmp/samples.gmw", 0, dir.path()});
     wizard.show();
     QApplication::processEvents();
-    EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples - samples.gmw");
+    EXPECT_EQ(wizard.windowTitle(), "Print GMA Samples (samples.gmw)");
     EXPECT_FALSE(test::child<QPushButton>(wizard, "back")->isEnabled());
     EXPECT_EQ(wizard.layout().arrangement(), "4 x 1 tiles.");
     EXPECT_EQ(wizard.layout().totalWidth, 1760);
