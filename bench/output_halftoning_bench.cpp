@@ -1,6 +1,8 @@
 // Halftoning speed at 37,440 dots per plane row: error diffusion with the noise
 // and clamp tables beside a plain Floyd-Steinberg loop, and screening for every
-// screen size beside plain rotated threshold lookups (masked and divided).
+// screen size beside plain rotated threshold lookups: the masked lookup on the
+// power-of-two tile at least as large (the limit, since a mask is the cheapest
+// index there is) and the divided lookup on the same size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -114,23 +116,29 @@ void plainScreening(benchmark::State& state, uint32_t size) {
     state.SetItemsProcessed(state.iterations() * kWidth);
 }
 
-#define VZ_SCREEN_BENCH(size)                                                         \
-    void BM_Screening_##size(benchmark::State& s) { screening(s, size); }             \
-    BENCHMARK(BM_Screening_##size);                                                    \
-    void BM_PlainDividedLookup_##size(benchmark::State& s) { plainScreening<false>(s, size); } \
-    BENCHMARK(BM_PlainDividedLookup_##size);                                           \
+#define VZ_MASKED_BENCH(size)                                                                 \
+    void BM_PlainMaskedLookup_##size(benchmark::State& s) { plainScreening<true>(s, size); } \
+    BENCHMARK(BM_PlainMaskedLookup_##size);
+
+VZ_MASKED_BENCH(8)
+VZ_MASKED_BENCH(16)
+VZ_MASKED_BENCH(128)
+VZ_MASKED_BENCH(256)
+
+// Screening of a size beside the masked lookup on tile `limit` and the divided one.
+#define VZ_SCREEN_BENCH(size, limit)                                                            \
+    void BM_Screening_##size(benchmark::State& s) { screening(s, size); }                        \
+    BENCHMARK(BM_Screening_##size);                                                               \
+    void BM_PlainDividedLookup_##size(benchmark::State& s) { plainScreening<false>(s, size); }  \
+    BENCHMARK(BM_PlainDividedLookup_##size);                                                      \
+    VZ_BENCH_RATIO(BM_Screening_##size, BM_PlainMaskedLookup_##limit);                            \
     VZ_BENCH_RATIO(BM_Screening_##size, BM_PlainDividedLookup_##size);
 
-VZ_SCREEN_BENCH(8)
-VZ_SCREEN_BENCH(16)
-VZ_SCREEN_BENCH(100)
-VZ_SCREEN_BENCH(120)
-VZ_SCREEN_BENCH(128)
-VZ_SCREEN_BENCH(256)
-
-void BM_PlainMaskedLookup_128(benchmark::State& s) { plainScreening<true>(s, 128); }
-BENCHMARK(BM_PlainMaskedLookup_128);
-VZ_BENCH_RATIO(BM_Screening_120, BM_PlainMaskedLookup_128);
-VZ_BENCH_RATIO(BM_Screening_128, BM_PlainMaskedLookup_128);
+VZ_SCREEN_BENCH(8, 8)
+VZ_SCREEN_BENCH(16, 16)
+VZ_SCREEN_BENCH(100, 128)
+VZ_SCREEN_BENCH(120, 128)
+VZ_SCREEN_BENCH(128, 128)
+VZ_SCREEN_BENCH(256, 256)
 
 }  // namespace

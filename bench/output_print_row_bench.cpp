@@ -1,6 +1,8 @@
 // A whole device PrintRow (halftone, split, pack, compress, send to /dev/null)
 // for 4, 6 and 8 planes of 37,440 dots, beside plain Floyd-Steinberg over the
-// same planes.
+// planes that are actually diffused (the light inks split from a dark plane are
+// not). Both count wall time, since PrintRow spreads its planes over threads,
+// and one item per printed dot column, so the ratio is that of the row times.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -47,7 +49,7 @@ void printRow(benchmark::State& state, int32_t inkSet, int32_t screenMode) {
         engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
     }
     engine.finish();
-    state.SetItemsProcessed(state.iterations() * kWidth * planes);
+    state.SetItemsProcessed(state.iterations() * kWidth);
 }
 
 void plainRows(benchmark::State& state, int planes) {
@@ -61,28 +63,34 @@ void plainRows(benchmark::State& state, int planes) {
             benchmark::DoNotOptimize(row.data());
         }
     }
-    state.SetItemsProcessed(state.iterations() * kWidth * planes);
+    state.SetItemsProcessed(state.iterations() * kWidth);
 }
 
 void BM_PrintRow_4Planes_Diffused(benchmark::State& s) { printRow(s, 0, 0); }
-void BM_PrintRow_6Planes_Diffused(benchmark::State& s) { printRow(s, 2, 0); }
-void BM_PrintRow_8Planes_Diffused(benchmark::State& s) { printRow(s, 4, 0); }
+void BM_PrintRow_6Planes_6Diffused(benchmark::State& s) { printRow(s, 1, 0); }
+void BM_PrintRow_6Planes_4Diffused(benchmark::State& s) { printRow(s, 2, 0); }
+void BM_PrintRow_8Planes_8Diffused(benchmark::State& s) { printRow(s, 5, 0); }
+void BM_PrintRow_8Planes_4Diffused(benchmark::State& s) { printRow(s, 4, 0); }
 void BM_PrintRow_4Planes_Screened(benchmark::State& s) { printRow(s, 0, 1); }
-void BM_PrintRow_8Planes_Screened(benchmark::State& s) { printRow(s, 4, 1); }
+void BM_PrintRow_8Planes_Screened(benchmark::State& s) { printRow(s, 5, 1); }
 void BM_PlainFloydSteinberg_4Planes(benchmark::State& s) { plainRows(s, 4); }
 void BM_PlainFloydSteinberg_6Planes(benchmark::State& s) { plainRows(s, 6); }
 void BM_PlainFloydSteinberg_8Planes(benchmark::State& s) { plainRows(s, 8); }
-BENCHMARK(BM_PrintRow_4Planes_Diffused);
-BENCHMARK(BM_PrintRow_6Planes_Diffused);
-BENCHMARK(BM_PrintRow_8Planes_Diffused);
-BENCHMARK(BM_PrintRow_4Planes_Screened);
-BENCHMARK(BM_PrintRow_8Planes_Screened);
-BENCHMARK(BM_PlainFloydSteinberg_4Planes);
-BENCHMARK(BM_PlainFloydSteinberg_6Planes);
-BENCHMARK(BM_PlainFloydSteinberg_8Planes);
+BENCHMARK(BM_PrintRow_4Planes_Diffused)->UseRealTime();
+BENCHMARK(BM_PrintRow_6Planes_6Diffused)->UseRealTime();
+BENCHMARK(BM_PrintRow_6Planes_4Diffused)->UseRealTime();
+BENCHMARK(BM_PrintRow_8Planes_8Diffused)->UseRealTime();
+BENCHMARK(BM_PrintRow_8Planes_4Diffused)->UseRealTime();
+BENCHMARK(BM_PrintRow_4Planes_Screened)->UseRealTime();
+BENCHMARK(BM_PrintRow_8Planes_Screened)->UseRealTime();
+BENCHMARK(BM_PlainFloydSteinberg_4Planes)->UseRealTime();
+BENCHMARK(BM_PlainFloydSteinberg_6Planes)->UseRealTime();
+BENCHMARK(BM_PlainFloydSteinberg_8Planes)->UseRealTime();
 VZ_BENCH_RATIO(BM_PrintRow_4Planes_Diffused, BM_PlainFloydSteinberg_4Planes);
-VZ_BENCH_RATIO(BM_PrintRow_6Planes_Diffused, BM_PlainFloydSteinberg_6Planes);
-VZ_BENCH_RATIO(BM_PrintRow_8Planes_Diffused, BM_PlainFloydSteinberg_8Planes);
+VZ_BENCH_RATIO(BM_PrintRow_6Planes_6Diffused, BM_PlainFloydSteinberg_6Planes);
+VZ_BENCH_RATIO(BM_PrintRow_6Planes_4Diffused, BM_PlainFloydSteinberg_4Planes);
+VZ_BENCH_RATIO(BM_PrintRow_8Planes_8Diffused, BM_PlainFloydSteinberg_8Planes);
+VZ_BENCH_RATIO(BM_PrintRow_8Planes_4Diffused, BM_PlainFloydSteinberg_4Planes);
 VZ_BENCH_RATIO(BM_PrintRow_4Planes_Screened, BM_PlainFloydSteinberg_4Planes);
 VZ_BENCH_RATIO(BM_PrintRow_8Planes_Screened, BM_PlainFloydSteinberg_8Planes);
 

@@ -8,6 +8,7 @@
 #include "colour/colour_engine.h"
 #include "platform/user_interaction.h"
 #include "plugin/colour_lookup_table.h"
+#include "private_folder.h"
 #include "ratio_report.h"
 
 namespace {
@@ -20,7 +21,7 @@ void BM_LutBuild_SampleProfile(benchmark::State& state) {
         return;
     }
     vz::HeadlessInteraction ui;
-    vz::ColourEngine engine{std::filesystem::temp_directory_path()};
+    vz::ColourEngine engine{vz::bench::privateFolder()};
     vz::DriverState settings;
     settings.setDefaults(vz::BlackGenerationSettings(), vz::GmaRecord());
     settings.setProfileName(kProfile.string());
@@ -28,8 +29,8 @@ void BM_LutBuild_SampleProfile(benchmark::State& state) {
     switches.disableLutCache = true;  // always build
     vz::ColourLookupTable table;
     for (auto _ : state) {
-        vz::LookupTableContext context{engine, settings, switches, ui, std::filesystem::temp_directory_path(),
-                                       std::filesystem::temp_directory_path()};
+        vz::LookupTableContext context{engine, settings, switches, ui, vz::bench::privateFolder(),
+                                       vz::bench::privateFolder()};
         table.buildOrLoad(1, 4, context);
         benchmark::DoNotOptimize(table.plane(0)[1000]);
     }

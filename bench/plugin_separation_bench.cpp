@@ -12,6 +12,7 @@
 #include "platform/user_interaction.h"
 #include "plugin/colour_lookup_table.h"
 #include "plugin/row_separation.h"
+#include "private_folder.h"
 #include "ratio_report.h"
 
 namespace {
@@ -40,7 +41,7 @@ const Rows& rows() {
 
 struct Tables {
     vz::HeadlessInteraction ui;
-    vz::ColourEngine engine{std::filesystem::temp_directory_path()};
+    vz::ColourEngine engine{vz::bench::privateFolder()};
     vz::DriverState state;
     vz::JobSwitches switches;
     vz::ColourLookupTable four, six;
@@ -48,8 +49,8 @@ struct Tables {
         state.setDefaults(vz::BlackGenerationSettings(), vz::GmaRecord());
         switches.disableLutCache = true;
         switches.useDefaultSeparation = true;
-        vz::LookupTableContext context{engine, state, switches, ui, std::filesystem::temp_directory_path(),
-                                       std::filesystem::temp_directory_path()};
+        vz::LookupTableContext context{engine, state, switches, ui, vz::bench::privateFolder(),
+                                       vz::bench::privateFolder()};
         four.buildOrLoad(1, 4, context);
         six.buildOrLoad(1, 6, context);
     }

@@ -2,8 +2,10 @@
 # End-to-end print benchmark: `riphost print` of a 1.32 m wide job at 720 x 720 dpi,
 # four planes (ink set CMYK, the sample CMYK profile), error diffusion, to a file,
 # beside Gutenprint's rastertogutenprint on the same picture as CUPS raster, in the
-# same run. Also the peak memory of riphost for a 1 m and a long print (it must not
-# grow with the length), and a check that the stream previews as the picture.
+# same run: the peer with four inks first, then ours, then the peer's other inks, run
+# after run (A B A B), each with its wall time, CPU time and the cores that gives.
+# Also the peak memory of riphost for a 1 m and a long print (it must not grow with
+# the length), and a check that the stream previews as the picture.
 #
 # Run (as root, so missing Debian packages can be installed; about 10 minutes):
 #
@@ -16,13 +18,14 @@
 #   SHORT_MM=250       length of the throughput jobs (ours and the peer's), mm
 #   LONG_MM=10000      length of the long memory job, mm (1 m is always run)
 #   RUNS=3             timed runs per throughput figure (the median is reported)
-#   PEER_FOUR_COLOUR=1 also time the peer with its four-colour ink type
+#   PEER_EIGHT_INKS=0  leave out the peer with its default (eight-ink) ink type
 #   PREVIEW=FILE       where to keep the preview of the 0.1 m check job
 #                      (default BUILD/print_end_to_end_preview.png)
 #
-# The picture is the bundled test picture (1800 x 1200 at 150 ppi), which riphost
-# scales to 1320 mm wide and to the job's length (nearest row vertically); the peer
-# gets the same picture scaled to the same dots by bench/e2e/make_cups_raster.py.
+# The throughput picture is made for the run by bench/e2e/make_photo.py: photo-like,
+# 720 ppi, one pixel per printed dot, as an uncompressed TIFF for riphost and, with
+# the same pixels, as CUPS raster for the peer. The memory jobs print the bundled
+# test picture (1800 x 1200 at 150 ppi) scaled to 1320 mm wide and to their length.
 # Everything the run writes goes to a private temporary folder that is removed at
 # the end; settings and caches go there too (XDG_CONFIG_HOME, XDG_CACHE_HOME).
 set -euo pipefail
@@ -74,12 +77,13 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 
 # timed IN OUT ERR COMMAND...: runs the command in its own process group (so an
 # interrupt ends all of it) under /usr/bin/time, with its standard input, output and
-# error from and to those files; leaves "wall-seconds max-rss-kB" in $tmp/time.
+# error from and to those files; leaves "wall-seconds max-rss-kB user-s system-s"
+# in $tmp/time.
 # (A command started with & reads /dev/null unless told otherwise, hence IN.)
 timed() {
     local in=$1 out=$2 err=$3 rc=0
     shift 3
-    setsid /usr/bin/time -f '%e %M' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
+    setsid /usr/bin/time -f '%e %M %U %S' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
     child=$!
     wait "$child" || rc=$?
     child=
@@ -87,13 +91,16 @@ timed() {
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# One riphost print of LENGTH mm; sets wall, rss, dots_w, dots_h.
+# One riphost print of the bundled picture LENGTH mm long, or of the made photo at
+# its own size for LENGTH "photo"; sets wall, rss, cpu, dots_w, dots_h.
 rip() {
-    local length=$1 out=$tmp/job.prn log=$tmp/riphost.log
-    timed /dev/null "$log" "$log.err" "$bin/riphost" print "$picture" --width "${WIDTH_MM}mm" \
-        --height "${length}mm" --dpi "$DPI" --screen diffusion --ink-set CMYK --profile "$profile" \
+    local length=$1 out=$tmp/job.prn log=$tmp/riphost.log size=()
+    [[ $length == photo ]] && size=("$tmp/photo.tif") || size=("$picture" --width "${WIDTH_MM}mm" --height "${length}mm")
+    timed /dev/null "$log" "$log.err" "$bin/riphost" print "${size[@]}" --dpi "$DPI" --screen diffusion \
+        --ink-set CMYK --profile "$profile" \
         --out "$out" || { cat "$log.err" >&2; cat "$log" >&2; die "riphost print failed (${length} mm)"; }
-    read -r wall rss <"$tmp/time"
+    read -r wall rss user sys <"$tmp/time"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
     local dims
     cat "$log.err" >>"$log"
     dims=$(grep -o '([0-9]* x [0-9]* dots' "$log" | tail -n 1) || { cat "$log" >&2; die "riphost said nothing about its dots"; }
@@ -124,31 +131,32 @@ export PPD=$tmp/peer.ppd   # the filter finds its PPD here, as under CUPS
 #           carries in cupsRowFeed 1 and cupsCompression 5;
 #   high:   the Print Quality preset "High" (cupsRowFeed 5), whose resolution is
 #           720 x 720 too but whose other choices are the driver's own.
-# PEER_FOUR_COLOUR=1 adds "manual" with the four-colour ink type (StpInkType=CMYK).
-# Roll paper in all, so the page has no cut-sheet bottom margin to shrink it.
-variants=(manual high)
-[[ ${PEER_FOUR_COLOUR:-0} == 1 ]] && variants+=(manual4)
-declare -A v_raster v_options v_walls v_rss v_dpi
-# make_rasters writes the picture as short_w x short_h rasters and sets the options.
-make_rasters() {
-    local page="PageSize=Custom.$(( (short_w * 72 + DPI - 1) / DPI ))x$(( (short_h * 72 + DPI - 1) / DPI ))"
-    local common="$page ColorModel=RGB InputSlot=RollCutPage"
-    "$PY" "$here/e2e/make_cups_raster.py" "$picture" --width-px "$short_w" --height-px "$short_h" \
-        --dpi "$DPI" --compression 5 --row-feed 1 --media-class RollCutPage --out "$tmp/manual.ras"
-    "$PY" "$here/e2e/make_cups_raster.py" "$picture" --width-px "$short_w" --height-px "$short_h" \
-        --dpi "$DPI" --compression 0 --row-feed 5 --media-class RollCutPage --out "$tmp/high.ras"
-    v_raster=([manual]=$tmp/manual.ras [high]=$tmp/high.ras [manual4]=$tmp/manual.ras)
-    v_options=([manual]="$common StpQuality=None Resolution=720dpi" [high]="$common StpQuality=High"
-               [manual4]="$common StpQuality=None Resolution=720dpi StpInkType=CMYK")
-}
+# "manual4" is "manual" with the four-colour ink type (StpInkType=CMYK), the peer
+# like for like with our four planes; it runs first. Roll paper in all, so the page
+# has no cut-sheet bottom margin to shrink it.
+variants=(manual4)
+[[ ${PEER_EIGHT_INKS:-1} == 1 ]] && variants+=(manual high)
+declare -A v_raster v_options v_walls v_cpus v_rss v_dpi
+# The photo as short_w x short_h pixels, as TIFF and as both rasters, and the options.
+short_w=$(awk -v w="$WIDTH_MM" -v d="$DPI" 'BEGIN { printf "%d", w * d / 25.4 + 0.5 }')
+short_h=$(awk -v h="$SHORT_MM" -v d="$DPI" 'BEGIN { printf "%d", h * d / 25.4 + 0.5 }')
+say "making the ${short_w} x ${short_h} photo at $DPI ppi"
+"$PY" "$here/e2e/make_photo.py" --width-px "$short_w" --height-px "$short_h" --dpi "$DPI" \
+    --tiff "$tmp/photo.tif" --media-class RollCutPage --raster "$tmp/manual.ras:5:1" --raster "$tmp/high.ras:0:5"
+page="PageSize=Custom.$(( (short_w * 72 + DPI - 1) / DPI ))x$(( (short_h * 72 + DPI - 1) / DPI ))"
+common="$page ColorModel=RGB InputSlot=RollCutPage"
+v_raster=([manual]=$tmp/manual.ras [high]=$tmp/high.ras [manual4]=$tmp/manual.ras)
+v_options=([manual]="$common StpQuality=None Resolution=720dpi" [high]="$common StpQuality=High"
+           [manual4]="$common StpQuality=None Resolution=720dpi StpInkType=CMYK")
 
-# One filter run of VARIANT; sets wall and rss, checks that the whole page was taken,
+# One filter run of VARIANT; sets wall, rss and cpu, checks that the whole page was taken,
 # and reads the printed dot pitch from the stream's raster-units command (ESC ( D).
 peer() {
     local variant=$1 log=$tmp/peer.log
     timed "${v_raster[$variant]}" "$tmp/peer.out" "$log" "$gp_filter" 1 user title 1 "${v_options[$variant]}" \
         || { tail -n 20 "$log" >&2; die "rastertogutenprint failed"; }
-    read -r wall rss <"$tmp/time"
+    read -r wall rss user sys <"$tmp/time"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
     ! grep -q '^ERROR' "$log" || { grep '^ERROR' "$log" >&2; die "rastertogutenprint reported errors"; }
     { grep -q "Image_height $short_h\$" "$log" && grep -q "Image_width $short_w\$" "$log"; } \
         || { grep -E 'Image_(width|height)' "$log" >&2; die "rastertogutenprint did not take the whole $short_w x $short_h page"; }
@@ -161,26 +169,25 @@ print("%dx%d" % (base // d[i + 8], base // d[i + 7]) if i >= 0 else "?")')
     rm -f "$tmp/peer.out"
 }
 
-# --- 3. throughput, ours and the peer's in turn, on the same picture and length -------
-# The peer's rasters are made after our first run, which tells the exact dots.
-walls=()
+# --- 3. throughput, the four-ink peer and ours in turn, then the peer's other inks ---
+walls=() cpus=()
 for ((i = 1; i <= RUNS; i++)); do
-    rip "$SHORT_MM"
-    say "riphost ${SHORT_MM} mm run $i: $wall s, $rss kB"
-    walls+=("$wall")
-    if ((i == 1)); then
-        short_w=$dots_w short_h=$dots_h
-        make_rasters
-    fi
     for v in "${variants[@]}"; do
         peer "$v"
-        say "rastertogutenprint ($v, ${v_dpi[$v]} dpi) run $i: $wall s, $rss kB"
-        v_walls[$v]+="$wall " v_rss[$v]=$rss
+        say "rastertogutenprint ($v, ${v_dpi[$v]} dpi) run $i: $wall s wall, $cpu s CPU, $rss kB"
+        v_walls[$v]+="$wall " v_cpus[$v]+="$cpu " v_rss[$v]=$rss
+        if [[ $v == manual4 ]]; then
+            rip photo
+            ((dots_w == short_w && dots_h == short_h)) || die "riphost printed $dots_w x $dots_h dots of the $short_w x $short_h photo"
+            say "riphost ${SHORT_MM} mm run $i: $wall s wall, $cpu s CPU, $rss kB"
+            walls+=("$wall") cpus+=("$cpu")
+        fi
     done
 done
-rm -f "$tmp/manual.ras" "$tmp/high.ras"
+rm -f "$tmp/manual.ras" "$tmp/high.ras" "$tmp/photo.tif"
 short_dots=$((short_w * short_h))
 ours_wall=$(median "${walls[@]}")
+ours_cpu=$(median "${cpus[@]}")
 
 # --- 4. one full 1 m print and one long print: time and peak memory ------------------
 rip 1000
@@ -194,13 +201,16 @@ say "riphost ${LONG_MM} mm: $wall s, $rss kB"
 # --- 5. the table -------------------------------------------------------------------
 mps() { awk -v d="$1" -v t="$2" 'BEGIN { printf "%.2f", d / t / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+cores() { awk -v c="$1" -v w="$2" 'BEGIN { printf "%.2f", c / w }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 row() { printf '%-46s %14s %14s %8s\n' "$@"; }
 ours_mps=$(mps "$short_dots" "$ours_wall")
 
 echo
 echo "End to end, ${WIDTH_MM} mm x ${SHORT_MM} mm at ${DPI} x ${DPI} dpi ($short_w x $short_h = $short_dots dots), median of $RUNS runs"
-echo "  ours: riphost print, ink set CMYK (4 planes), profile $profile, error diffusion, to a file"
+echo "  picture: a photo-like $short_w x $short_h RGB picture at $DPI ppi, one pixel per dot"
+echo "  ours: riphost print of it as TIFF, ink set CMYK (4 planes), profile $profile, error diffusion, to a file"
+echo "  cores the process may use: $(nproc)"
 echo "  peer: $(basename "$gp_filter") < 8-bit RGB CUPS raster, PPD $gp_uri (Epson Stylus Pro 11880)"
 for v in "${variants[@]}"; do
     echo "        $v (prints ${v_dpi[$v]} dpi): ${v_options[$v]}"
@@ -210,14 +220,18 @@ row figure ours peer ratio
 for v in "${variants[@]}"; do
     # shellcheck disable=SC2086  # the list of walls is split on purpose
     pw=$(median ${v_walls[$v]})
+    # shellcheck disable=SC2086
+    pc=$(median ${v_cpus[$v]})
     row "throughput, Mdots/s (peer $v)" "$ours_mps" "$(mps "$short_dots" "$pw")" "$(ratio "$pw" "$ours_wall")"
     row "wall time ${SHORT_MM} mm, s (peer $v)" "$ours_wall" "$pw" "$(ratio "$pw" "$ours_wall")"
+    row "CPU time ${SHORT_MM} mm, s (peer $v)" "$ours_cpu" "$pc" "$(ratio "$pc" "$ours_cpu")"
+    row "cores used (CPU / wall) (peer $v)" "$(cores "$ours_cpu" "$ours_wall")" "$(cores "$pc" "$pw")" "-"
 done
 row "wall time 1000 mm, s (one run)" "$m1_wall" "-" "-"
 row "throughput 1000 mm, Mdots/s" "$(mps "$m1_dots" "$m1_wall")" "-" "-"
 row "wall time ${LONG_MM} mm, s (one run)" "$ml_wall" "-" "-"
 row "peak memory 1000 mm" "$(mib "$m1_rss")" "-" "-"
 row "peak memory ${LONG_MM} mm" "$(mib "$ml_rss")" "-" "-"
-row "peak memory ${SHORT_MM} mm (peer manual)" "-" "$(mib "${v_rss[manual]}")" "-"
+row "peak memory ${SHORT_MM} mm (peer manual4)" "-" "$(mib "${v_rss[manual4]}")" "-"
 echo
 echo "peak memory ${LONG_MM} mm / 1000 mm: $(ratio "$ml_rss" "$m1_rss") ($ml_dots / $m1_dots dots)"

@@ -22,14 +22,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "colour/colour_engine.h"
 #include "colour/delta_e.h"
 #include "platform/ini_file.h"
 #include "profiles/builtin_swatch_list.h"
 #include "profiles/profile_compiler.h"
 #include "profiles/virtual_printer.h"
+#include "private_folder.h"
 #include "ratio_report.h"
 
 namespace {
@@ -56,8 +55,7 @@ VirtualPrinter& printer() {
 Setup& setup() {
     static Setup s = [] {
         Setup s;
-        s.folder = fs::temp_directory_path() / ("vz_profiles_bench_" + std::to_string(::getpid()));
-        fs::create_directories(s.folder);
+        s.folder = vz::bench::privateFolder();
         std::vector<SwatchLine> swatches = builtinSwatchList();
         for (SwatchLine& line : swatches) line = measureSwatch(printer(), line);
         s.ours = s.folder / "VEZEZU_SOL_CMYK_BENCH.icc";

@@ -14,4 +14,4 @@ int registerRatio(const char* name, const char* peer);
 #define VZ_BENCH_CAT2(a, b) a##b
 #define VZ_BENCH_CAT(a, b) VZ_BENCH_CAT2(a, b)
 #define VZ_BENCH_RATIO(name, peer) \
-    static const int VZ_BENCH_CAT(vzBenchRatio, __LINE__) = ::vz::bench::registerRatio(#name, #peer)
+    static const int VZ_BENCH_CAT(vzBenchRatio, __COUNTER__) = ::vz::bench::registerRatio(#name, #peer)

@@ -11,6 +11,7 @@ packages=(
     cups cups-filters ghostscript file dpkg-dev
     libpng-dev libtiff-dev libjpeg-dev
     libcli11-dev liblcms2-dev
+    libfreetype-dev fonts-liberation
     libpugixml-dev
     qt6-base-dev libxcb1-dev
     argyll

@@ -59,7 +59,11 @@ enum {
     VZ_DT_OWNER_WINDOW = 23,
     /* This driver's addition for hosts without windows. Get: empty when the
      * settings suit the chosen profile, else what contradicts it. */
-    VZ_DT_PROFILE_CHECK = 26
+    VZ_DT_PROFILE_CHECK = 26,
+    /* This driver's addition: the ink mixture. Set: "ix iy iz [im] gamma" (an ink
+     * picture's pixel and the profile's gamma); get: the eight ink amounts it
+     * separates into, as the "Calc Ink Mixture" text. */
+    VZ_DT_INK_MIXTURE = 40
 };
 
 /* Rendering intents for VZ_DT_INTENT: the profile's gamut-mapping record for
@@ -87,7 +91,18 @@ enum {
                                             mapping); false when it cannot be read */
     VZ_CHOOSE_APPLY_CLOSEST_PROFILE = 27, /* the closest profile for the settings, applied whole;
                                             false when none fits */
-    VZ_CHOOSE_PATHS = 28                 /* the paths dialog; true when closed with OK */
+    VZ_CHOOSE_PATHS = 28,                /* the paths dialog; true when closed with OK */
+    /* This driver's additions: the test pages and profile sheets printed at once
+       (the host has asked its person), through the settings' output. False when
+       nothing was printed; VzLastError says why. */
+    VZ_CHOOSE_SHEET_PROFILE = 40,        /* the built-in swatches with the settings' profile */
+    VZ_CHOOSE_SHEET_RAMPS = 41,          /* custom profile part 1: a ramp per plane and its data
+                                            file in the cache folder */
+    VZ_CHOOSE_SHEET_PATCHES_125 = 42,    /* 5 x 5 x 5 colour patches of cyan, magenta, yellow */
+    VZ_CHOOSE_SHEET_PATCHES_216 = 43,    /* 6 x 6 x 6 */
+    VZ_CHOOSE_SHEET_PATCHES_128 = 44,    /* 4 x 4 x 4 levels from none and from 75 % */
+    VZ_CHOOSE_SHEET_COMBINATIONS = 45,   /* every mix of up to three of the ink set's inks, full */
+    VZ_CHOOSE_SHEET_TEST_PAGE = 46       /* the test page: four small ramps */
 };
 
 /* Events of Plugin_CustomEvent (first argument; the second is unused). */

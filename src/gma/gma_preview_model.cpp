@@ -199,8 +199,18 @@ std::string numberedDescription(std::string_view desc, int n) {
 
 int32_t thumbnailResolution(int32_t storedWidth) { return nint(storedWidth / 1.968503937007874); }
 
-std::vector<GmaPreset> profilePresets(const IniFile& profile) {
-    std::vector<GmaPreset> presets;
+std::filesystem::path nextSampleFileName(const std::filesystem::path& folder) {
+    for (int n = 1;; ++n) {
+        char name[24];
+        std::snprintf(name, sizeof name, "GMW%.4d.GMW", n);
+        std::filesystem::path file = folder / name;
+        std::error_code error;  // an unreadable folder: the name is taken and the write reports it
+        if (!std::filesystem::exists(file, error)) return file;
+    }
+}
+
+std::vector<ProfilePreset> profilePresets(const IniFile& profile) {
+    std::vector<ProfilePreset> presets;
     for (int n = 0; n <= 20; ++n) {
         const std::string section = "GMA_" + std::to_string(n);
         if (profile.keyExists(section, "DESC")) presets.push_back({section, profile.readString(section, "DESC", "")});
@@ -208,8 +218,8 @@ std::vector<GmaPreset> profilePresets(const IniFile& profile) {
     return presets;
 }
 
-std::optional<std::string> presetSection(const std::vector<GmaPreset>& presets, std::string_view desc) {
-    for (const GmaPreset& p : presets)
+std::optional<std::string> presetSection(const std::vector<ProfilePreset>& presets, std::string_view desc) {
+    for (const ProfilePreset& p : presets)
         if (p.desc == desc) return p.section;
     return std::nullopt;
 }

@@ -112,15 +112,18 @@ std::optional<PaletteColour> pictureColourAt(const SoftProofStore& proof, int32_
 std::string numberedDescription(std::string_view desc, int n);
 // The thumbnail print's resolution: the stored width prints 50 mm wide.
 int32_t thumbnailResolution(int32_t storedWidth);
+// "Samples": the GMA window file of this run, folder + "GMW" + a four-digit
+// number + ".GMW", the first from 1 on that does not exist yet.
+std::filesystem::path nextSampleFileName(const std::filesystem::path& folder);
 
 // The profile's prepared adjustments: sections GMA_0 .. GMA_20 with a DESC.
-struct GmaPreset {
+struct ProfilePreset {
     std::string section;
     std::string desc;
 };
-std::vector<GmaPreset> profilePresets(const IniFile& profile);
+std::vector<ProfilePreset> profilePresets(const IniFile& profile);
 // The first preset whose DESC is exactly `desc`.
-std::optional<std::string> presetSection(const std::vector<GmaPreset>& presets, std::string_view desc);
+std::optional<std::string> presetSection(const std::vector<ProfilePreset>& presets, std::string_view desc);
 // The first section GMA_0 .. GMA_20 whose RI# (default -1) is `intent`.
 std::optional<std::string> intentSection(const IniFile& profile, int32_t intent);
 

@@ -16,6 +16,7 @@
 #include "host/profiles_command.h"
 #include "host/settings_command.h"
 #include "host/softproof_command.h"
+#include "host/sheet_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -217,6 +218,14 @@ int main(int argc, char** argv) {
     printCommand->add_option("--input-profile", print.inputProfile,
                              "ICC profile of the picture's colours (in place of its tag), or none: the numbers as they are");
     printCommand->add_flag("--raw-inks", print.rawInks, "print a CMYK picture's amounts as exact inks (charts, separated art)");
+    riphost::SheetOptions sheet;
+    CLI::App* sheetCommand = app.add_subcommand("sheet", "print a test page or profile sheet: profile, ramps, patches, combinations, test-page; ink-mix computes an ink mixture");
+    sheetCommand->add_option("KIND", sheet.kind, "profile|ramps|patches|combinations|test-page|ink-mix")->required();
+    sheetCommand->add_option("CODE", sheet.inkCode, "ink-mix: \"ix iy iz [im] gamma\"");
+    sheetCommand->add_option("--grid", sheet.grid, "patches: 5 (5x5x5), 6 (6x6x6) or 4 (128 patches)")->capture_default_str();
+    sheetCommand->add_option("--profile", sheet.profile, "profile applied whole for this sheet");
+    auto* sheetOut = sheetCommand->add_option("--out", sheet.outFile, "write the print stream to this file");
+    sheetCommand->add_option("--queue", sheet.queue, "send to this print queue (name or position)")->excludes(sheetOut);
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");
@@ -298,6 +307,8 @@ int main(int argc, char** argv) {
         softProof.quiet = quiet;
         if (*softProofCommand) return riphost::runSoftProof(session, softProof);
         if (*gmaDataCommand) return riphost::runGmaData(session, gmaData);
+        sheet.quiet = quiet;
+        if (*sheetCommand) return riphost::runSheet(session, sheet);
         if (*spool) {
             if (session.driver().spoolPrintJob == nullptr) throw HostError("the driver cannot spool print files");
             if (session.driver().spoolPrintJob(spoolFile.c_str()) != 1)

@@ -101,6 +101,8 @@ Size printSize(const PrintOptions& o, const ImageInfo& info) {
     throw HostError(o.image + " does not say how large it prints; give --width or --height");
 }
 
+}  // namespace
+
 int32_t queueIndex(const std::string& queue) {
     vz::CupsSpooler spooler;
     std::vector<vz::PrinterEntry> printers = spooler.printers();
@@ -119,6 +121,8 @@ int32_t queueIndex(const std::string& queue) {
     }
     throw HostError("unknown print queue \"" + queue + "\"" + (names.empty() ? " (no queues)" : "; the queues are: " + names));
 }
+
+namespace {
 
 // The settings of this print, handed to the driver for this run only: the
 // options a person gave that are not the profile's.

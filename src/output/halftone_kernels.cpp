@@ -290,6 +290,36 @@ void screenStretch(const LevelSet& set, const NoiseTable& noiseTable, const Thre
     counter = c;
 }
 
+// A whole row on a screen whose sides are powers of two: the matrix row and column
+// are the coordinates' integer parts masked, which stay right when a coordinate
+// wraps around 2^32 (2^16 is a multiple of every side), so the row needs no stretches.
+void screenMasked(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
+                  int32_t width, uint32_t u, uint32_t v, uint32_t sin, uint32_t cos, uint8_t counter) {
+    struct Level {
+        int32_t quant, code;
+    };
+    Level levels[256];
+    int32_t noise[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
+        noise[i] = noiseTable[std::size_t(i)];
+    }
+    const uint8_t* matrix = screen.thresholds();
+    const uint32_t rowMask = uint32_t(screen.width() - 1);
+    const uint32_t colMask = uint32_t(screen.height() - 1);
+    uint8_t c = counter;
+    for (int32_t x = 0; x < width; ++x) {
+        u += cos;
+        v -= sin;
+        ++c;
+        const int32_t threshold = matrix[((u >> 16) & rowMask) * kMatrixStride + ((v >> 16) & colMask)];
+        const uint8_t value = data[x];
+        data[x] = uint8_t(levels[value].code - int32_t(levels[value].quant + noise[c] > threshold));
+    }
+}
+
+constexpr bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
 // One dot sampled the plain way, for the dot whose step wraps a coordinate.
 void screenDot(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint8_t* data, int32_t x,
                uint32_t u, uint32_t v, uint8_t counter) {
@@ -354,6 +384,10 @@ void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScre
     const uint32_t v0 = originV + uint32_t(width) * uint32_t(sin);
     sin = std::clamp(sin, 0, 65536);
     cos = std::clamp(cos, 0, 65536);
+    if (powerOfTwo(screen.width()) && powerOfTwo(screen.height())) {
+        screenMasked(set, noise, screen, data, width, originU, v0, uint32_t(sin), uint32_t(cos), counter);
+        return;
+    }
     uint32_t u = originU;
     uint32_t v = v0;
     int32_t x = 0;

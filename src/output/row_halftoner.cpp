@@ -69,7 +69,8 @@ void RowHalftoner::widen(std::span<const uint8_t* const> inkRows) {
         uint8_t* out = planes_[std::size_t(p)].data();
         const uint8_t* ink = p < rows ? inkRows[std::size_t(p)] : nullptr;
         if (ink == nullptr) {
-            std::memset(out, 255, width);
+            // a light ink's plane is written whole by the split; the others print no ink
+            if (planeRole(config_.inkSet, p) != PlaneRole::SplitOnly) std::memset(out, 255, width);
         } else if (config_.sourceWidth == config_.printWidth) {
             std::memcpy(out, ink, width);
         } else {

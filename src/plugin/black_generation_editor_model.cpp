@@ -84,10 +84,6 @@ RgbImage DrawBlackGenerationThumbnail(const ColourEngine& engine, int32_t w, int
         line(image, i * w / 10, 0, i * w / 10, h - 1, grid);
         line(image, 0, i * h / 10, w - 1, i * h / 10, grid);
     }
-    image.drawLine(0, 0, w - 1, 0, kBlack);
-    image.drawLine(0, h - 1, w - 1, h - 1, kBlack);
-    image.drawLine(0, 0, 0, h - 1, kBlack);
-    image.drawLine(w - 1, 0, w - 1, h - 1, kBlack);
     const BlackGenerationSettings& s = engine.blackGeneration();
     dottedVertical(image, rounded(w * s.begin), kBlack);
     dottedVertical(image, rounded(w * s.transitionEnd), kBlack);
@@ -103,6 +99,11 @@ RgbImage DrawBlackGenerationThumbnail(const ColourEngine& engine, int32_t w, int
         line(image, k - 1, at(last.blackLeft), k, at(now.blackLeft), kBlack, 2);
         last = now;
     }
+    // the frame last, so a curve that ends on the edge does not break it
+    image.drawLine(0, 0, w - 1, 0, kBlack);
+    image.drawLine(0, h - 1, w - 1, h - 1, kBlack);
+    image.drawLine(0, 0, 0, h - 1, kBlack);
+    image.drawLine(w - 1, 0, w - 1, h - 1, kBlack);
     return image;
 }
 

@@ -15,6 +15,7 @@
 #include "plugin/data_types.h"
 #include "plugin/printer_description.h"
 #include "plugin/settings_dialog_model.h"
+#include "plugin/profile_printouts.h"
 #include "plugin/settings_persistence.h"
 #include "platform/folder_settings.h"
 #include "profiles/ink_set_names.h"
@@ -235,6 +236,7 @@ bool Plugin::chooseData(int32_t code) {
         if (!accepted) throw Error(ErrorKind::Unusable, "no display: the paths dialog cannot be shown");
         return *accepted;
     }
+    if (code >= VZ_CHOOSE_SHEET_PROFILE && code <= VZ_CHOOSE_SHEET_TEST_PAGE) return printSheet(code);
     return false;
 }
 
@@ -245,6 +247,34 @@ void Plugin::saveAcceptedState() {
         services_.ui.messageBox(std::string("Unable to save the printer settings.\r") + e.what(), "Vezezu DO",
                                 MessageButtons::Ok, MessageIcon::Warning);
     }
+}
+
+bool Plugin::printSheet(int32_t code) {
+    ProfilePrintouts printouts(*this, PrintoutAsking::Direct);
+    PrintoutResult result = PrintoutResult::Cancelled;
+    switch (code) {
+        case VZ_CHOOSE_SHEET_PROFILE:
+            result = printouts.profileSheet(ResolveProfilePath(state_.profileName(), services_.folders.hostFolder));
+            break;
+        case VZ_CHOOSE_SHEET_RAMPS: result = printouts.customProfilePartOne(); break;
+        case VZ_CHOOSE_SHEET_PATCHES_125: result = printouts.colourPatches(PatchGrid::Levels5, std::nullopt); break;
+        case VZ_CHOOSE_SHEET_PATCHES_216: result = printouts.colourPatches(PatchGrid::Levels6, std::nullopt); break;
+        case VZ_CHOOSE_SHEET_PATCHES_128: result = printouts.colourPatches(PatchGrid::Levels4, std::nullopt); break;
+        case VZ_CHOOSE_SHEET_COMBINATIONS: {
+            const int32_t set = state_.inkSet();
+            result = printouts.primaryCombinationSheet(set == 1 || set == 3 ? PrimaryInks::CmykOrGr
+                                                       : set == 5           ? PrimaryInks::CmykOrGrRdBl
+                                                                            : PrimaryInks::Cmyk);
+            break;
+        }
+        case VZ_CHOOSE_SHEET_TEST_PAGE: result = printouts.testPage(); break;
+        default: break;
+    }
+    if (result != PrintoutResult::Printed) {
+        const std::string reason = job_.failureReason();
+        throw Error(ErrorKind::Aborted, reason.empty() ? "the sheet was not printed" : reason);
+    }
+    return true;
 }
 
 void Plugin::setData(const uint8_t* block, int32_t count) {
@@ -298,6 +328,12 @@ bool Plugin::setDatatype(int32_t code, std::string_view value) {
             state_.setGma(record);
             return true;
         }
+        case VZ_DT_INK_MIXTURE: {
+            ProfilePrintouts printouts(*this, PrintoutAsking::Direct);
+            inkMixture_.clear();
+            inkMixture_ = printouts.inkMixture(std::string(value)).value_or("");
+            return true;
+        }
         case VZ_DT_OWNER_WINDOW: {
             std::optional<int64_t> handle = parseInteger64(value);
             if (!handle) return false;
@@ -318,6 +354,7 @@ std::string Plugin::getDatatype(int32_t code) const {
         case VZ_DT_MEDIA_WIDTH: return shortestDecimal(state_.mediaWidth());
         case VZ_DT_MEDIA_LENGTH: return shortestDecimal(state_.mediaLength());
         case VZ_DT_PROFILE_CHECK: return profileCheck();
+        case VZ_DT_INK_MIXTURE: return inkMixture_;
         default: return {};
     }
 }

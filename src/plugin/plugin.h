@@ -120,6 +120,9 @@ private:
     // A dialog's accepted changes into the settings store; a store that cannot
     // be written is reported, the changes stay in force.
     void saveAcceptedState();
+    // The test pages and profile sheets of the VZ_CHOOSE_SHEET_* codes; throws
+    // std::runtime_error with the reason when nothing was printed.
+    bool printSheet(int32_t code);
     ProfileLocations profileLocations() const;
     std::vector<std::filesystem::path> profileFolders() const;
 
@@ -132,6 +135,7 @@ private:
     JobSwitches switches_;
     PrintJob job_;
     GmaTools gmaTools_{*this, MonitorFile::defaultPath()};
+    std::string inkMixture_;  // the last ink mixture's text (VZ_DT_INK_MIXTURE)
 };
 
 }  // namespace vz

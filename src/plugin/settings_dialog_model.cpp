@@ -317,6 +317,8 @@ void SettingsDialogModel::applyGcrPreset(int preset) {
 bool SettingsDialogModel::editBlackGeneration(const std::function<bool()>& editor) {
     BlackGenerationSettings& working = plugin_.colourEngine().blackGeneration();
     working = state().blackGeneration();
+    // the editor draws what the profile's inks make of the black, as the GCR page does
+    const BlackGenerationProfile profile(plugin_.colourEngine(), state());
     const bool accepted = editor();
     if (accepted) state().setBlackGeneration(working);
     return accepted;
@@ -329,7 +331,7 @@ void SettingsDialogModel::setInkSubstitutionMode(int32_t mode) {
     state().setBlackGeneration(working);
 }
 
-Bitmap SettingsDialogModel::gcrGraph(int32_t width, int32_t height) {
+RgbImage SettingsDialogModel::gcrGraph(int32_t width, int32_t height) {
     return GcrGraph(plugin_.colourEngine(), state(), width, height);
 }
 

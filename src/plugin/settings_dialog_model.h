@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "output/print_status_model.h"
 #include "platform/shell.h"
 #include "plugin/plugin.h"
 #include "plugin/settings_presets.h"
@@ -119,11 +120,11 @@ public:
     // block; the graph of the block's black generation.
     void applyGcrPreset(int preset);
     // "Custom GCR": `editor` (the black generation editor) works on the colour
-    // engine's working record, filled from the block; what it accepts goes into
-    // the block. Its answer.
+    // engine's working record, filled from the block, with the block's profile
+    // loaded while it is open; what it accepts goes into the block. Its answer.
     bool editBlackGeneration(const std::function<bool()>& editor);
     void setInkSubstitutionMode(int32_t mode);
-    Bitmap gcrGraph(int32_t width, int32_t height);
+    RgbImage gcrGraph(int32_t width, int32_t height);
 
 private:
     Plugin& plugin_;

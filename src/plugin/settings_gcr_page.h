@@ -11,18 +11,18 @@
 
 #include "colour/black_generation_settings.h"
 #include "colour/colour_engine.h"
-#include "platform/bitmap.h"
+#include "output/print_status_model.h"
 #include "plugin/driver_state.h"
 
 namespace vz {
 
 struct GcrPreset {
-    std::string_view caption;  // the radio button
-    double begin, smoothing, transitionEnd, effect;
-    int32_t mode = 1;
+    std::string_view caption;                 // the radio button
+    const BlackGenerationSettings& settings;  // the black generation editor's preset
 };
 
-// "None", "Standard", "Light", "Total".
+// "None", "Standard", "Light", "Total": four of the black generation editor's
+// presets (its "Heavy" one is not offered here).
 const std::array<GcrPreset, 4>& GcrPresets();
 inline constexpr int kStandardGcrPreset = 1;  // what "Default GCR" chooses
 
@@ -39,13 +39,23 @@ std::string GcrIdText(const BlackGenerationSettings& settings);
 // "Data: 0.40 , 0.50 , 0.70 ,1.00 Limit: 1020 Mode: 1"
 std::string GcrGraphHint(const BlackGenerationSettings& settings);
 
-// The black generation graph, width x height: on silver in a black frame, a grid
-// of tenths, the curve of how much of the black channel becomes C, M and Y in
-// grey, dotted lines at Begin and TransitionEnd, and what a black channel becomes
-// in yellow, magenta, cyan and (2 pixels wide) black ink. Drawn with the
-// settings' black generation and the profile's black blend tables: the engine
-// loads the settings' profile for it and frees it after, keeping the settings'
+// The settings' profile loaded into the engine for drawing black generation
+// (its black blend tables, without its lookup table) while this lives; a
+// profile whose colour data is broken gives the curves without its tables.
+class BlackGenerationProfile {
+public:
+    BlackGenerationProfile(ColourEngine& engine, const DriverState& state);
+    ~BlackGenerationProfile();
+    BlackGenerationProfile(const BlackGenerationProfile&) = delete;
+    BlackGenerationProfile& operator=(const BlackGenerationProfile&) = delete;
+
+private:
+    ColourEngine& engine_;
+};
+
+// The black generation editor's thumbnail, width x height, drawn with the
+// settings' black generation and profile; the engine keeps the settings'
 // record as its working black generation.
-Bitmap GcrGraph(ColourEngine& engine, const DriverState& state, int32_t width, int32_t height);
+RgbImage GcrGraph(ColourEngine& engine, const DriverState& state, int32_t width, int32_t height);
 
 }  // namespace vz

@@ -1,32 +1,17 @@
-// The swatch list the profile sheet prints when a profile brings none of its
-// own: single-ink and two-ink ramps, a coarse four-ink grid and the corners of
-// the six-ink cube, with paper-white references between the groups.
+// The built-in swatch list measured on the virtual printer: the sample
+// profiles' swatches.
 #pragma once
 
 #include <vector>
 
+#include "profiles/builtin_swatch_inks.h"
 #include "profiles/swatch_line.h"
 
 namespace vz {
 
-inline constexpr int kBuiltinSwatchCount = 334;
-
-// The ink limit of the list: black is kept; when black plus the other inks
-// exceeds 765 (three full inks), each other ink is multiplied by
-// (765 - black) / (their sum), rounded down.
-SwatchInks limitSwatchInks(const SwatchInks& inks);
-
-// The 334 entries in order:
-//   108  for black, cyan, magenta, yellow, orange and green in turn: no ink,
-//        the ink alone at 0F, 1F, ... FF, a paper-white reference
-//    72  for cyan+magenta, cyan+yellow, magenta+yellow in turn: no ink, both
-//        inks at 0F, 1F, ... FF, a reference; then 18 more references
-//    81  black, cyan, magenta, yellow at 00, 60, FF (black fastest), limited
-//     9  references
-//    64  the six inks at 00 or FF (black fastest), limited
-// References are type " S" without ink, all others " C". The measured values
-// and display colours are those of the virtual printer with orange and green
-// inks, without noise; the system carries them and prints from the inks only.
+// builtinSwatchInks() with the measured values and display colours of the
+// virtual printer with orange and green inks, without noise; the system
+// carries them and prints from the inks only.
 std::vector<SwatchLine> builtinSwatchList();
 
 }  // namespace vz

@@ -271,11 +271,11 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 ++uses[g.inks[i]];
         }
         std::sort(ramp[i].begin(), ramp[i].end(), [i](const Group* a, const Group* b) { return a->inks[i] < b->inks[i]; });
-        if (ramp[i].empty() || ramp[i].back()->inks[i] != 255)
-            throw PrinterModelError(std::string("too few swatches: no full-ink patch of ") + inkLabel(i));
-        if (ramp[i].size() < 3)
-            throw PrinterModelError(std::string("too few swatches: the ramp of ") + inkLabel(i) +
-                                    " needs at least three amounts");
+        // Charts spread over the whole ink space (ArgyllCMS's default, say) print
+        // few patches of an ink alone; one is enough to anchor the ink's colour,
+        // and the fit over every patch does the rest.
+        if (ramp[i].empty())
+            throw PrinterModelError(std::string("too few swatches: no patch of ") + inkLabel(i) + " alone");
         for (std::size_t k = 1; k < ramp[i].size(); ++k)
             if (ramp[i][k]->xyz[1] > paper->xyz[1] * 1.02 && ramp[i][k]->inks[i] >= 128)
                 throw PrinterModelError(std::string("inconsistent swatches: ") + inkLabel(i) +
@@ -300,9 +300,23 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
         stride *= model.ink_[i].levels.size();
     }
 
-    // Try Yule-Nielsen factors and keep the one that fits best.
+    // An ink printed alone at fewer than two amounts between none and full has no
+    // ramp to take its dot gain from: its coverage follows a + 4 g a (1 - a), and
+    // the mid-tone gain g of those inks is chosen by the fit like n.
+    std::array<bool, kModelMaxInks> rampless{};
+    bool anyRampless = false;
+    for (int i = 0; i < inks; ++i) {
+        int interior = 0;
+        for (const Group* g : ramp[i]) interior += g->inks[i] > 0 && g->inks[i] < 255;
+        rampless[i] = interior < 2;
+        anyRampless = anyRampless || rampless[i];
+    }
+    const std::vector<double> gains = anyRampless ? std::vector<double>{0.0, 0.05, 0.1, 0.15, 0.2, 0.25} : std::vector<double>{0.0};
+
+    // Try Yule-Nielsen factors (and gains) and keep the one that fits best.
     double bestMean = 1e300;
     PrinterModel best;
+    for (double gain : gains)
     for (double n = 1.0; n <= 4.0001; n += 0.2) {
         PrinterModel m = model;
         m.n_ = n;
@@ -327,6 +341,12 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 lo = v;
                 loA = ga;
             }
+            // Beyond the strongest patch of the ink alone: on along the line from the paper.
+            if (a > loA && loA > 0.0) {
+                std::array<double, 3> out{};
+                for (int c = 0; c < 3; ++c) out[c] = std::max(p[c] + (lo[c] - p[c]) * a / loA, 1e-4);
+                return out;
+            }
             return lo;
         };
         // Coverage curves: each ramp patch projected onto its cell's end colours.
@@ -341,6 +361,16 @@ PrinterModel PrinterModel::fit(std::span<const MeasuredSwatch> swatches, int ink
                 for (int c = 0; c < 3; ++c) len2 += (n1[c] - n0[c]) * (n1[c] - n0[c]);
                 auto& points = curve.cells[k];
                 points.push_back({a0, 0.0});
+                if (rampless[i]) {
+                    auto coverage = [gain](double a) { return a + 4.0 * gain * a * (1.0 - a); };
+                    const double c0 = coverage(a0), c1 = coverage(a1);
+                    for (int t = 1; t < 8; ++t) {
+                        const double a = a0 + (a1 - a0) * t / 8.0;
+                        points.push_back({a, (coverage(a) - c0) / (c1 - c0)});
+                    }
+                    points.push_back({a1, 1.0});
+                    continue;
+                }
                 double running = 0.0;
                 for (const Group* g : ramp[i]) {
                     double ga = g->inks[i] / 255.0;

@@ -60,8 +60,11 @@ class PrinterModel {
 public:
     // Fits the model for `inks` planes (1..6) to the swatches; amounts in planes
     // beyond `inks` are ignored. Throws PrinterModelError when the swatches cannot
-    // carry a model: no paper patch, an ink without a full-ink patch or without a
-    // ramp, patches of the same inks that disagree, colours that are no colours.
+    // carry a model: no paper patch, an ink without any patch of it alone,
+    // patches of the same inks that disagree, colours that are no colours. An ink
+    // printed alone at few amounts (no ramp, or no solid) is carried by the fit
+    // over every patch: its colour alone extended along the line from the paper,
+    // its coverage a + 4 g a (1 - a) with the mid-tone gain g fitted like n.
     static PrinterModel fit(std::span<const MeasuredSwatch> swatches, int inks);
 
     int inks() const { return inks_; }

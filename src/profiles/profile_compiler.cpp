@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "colour/delta_e.h"
 #include "colour/gamut_boundary_storage.h"
 #include "colour/gma_section.h"
 #include "platform/ini_file.h"
 #include "profiles/default_gamut_mapping.h"
+#include "profiles/icc_export.h"
 #include "profiles/ink_set_names.h"
 #include "profiles/swatch_line.h"
+#include "profiles/virtual_printer.h"
 
 namespace vz {
 
@@ -27,46 +28,6 @@ constexpr double kInGamutDeltaE = 0.5;
 constexpr double kNeutralBlackMargin = 1.5;
 
 std::string fixed(double v, int decimals) { return formatFixed(v, decimals); }
-
-// Splits a CGATS line into words; a double-quoted string is one word.
-std::vector<std::string> cgatsWords(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        if (i >= line.size()) break;
-        std::string word;
-        if (line[i] == '"') {
-            std::size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) end = line.size();
-            word = std::string(line.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
-        }
-        words.push_back(word);
-    }
-    return words;
-}
-
-// The plane of a device-value field such as "CMYK_C" or "CMYKOG_O"; -1 for other fields.
-int cgatsPlane(const std::string& field) {
-    std::size_t cut = field.rfind('_');
-    if (cut == std::string::npos || cut + 2 != field.size()) return -1;
-    std::string prefix = field.substr(0, cut);
-    std::string upper = prefix;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    if (upper.rfind("CMYK", 0) != 0) return -1;
-    switch (field.back()) {
-        case 'K': return 0;
-        case 'C': return 1;
-        case 'M': return 2;
-        case 'Y': return 3;
-        case 'O': case 'c': return 4;
-        case 'G': case 'm': return 5;
-        default: return -1;
-    }
-}
 
 InkAmounts quantise(const ModelInks& x, int inks, int limit255) {
     InkAmounts bytes{};
@@ -124,100 +85,14 @@ std::vector<MeasuredSwatch> profileSwatches(const IniFile& profile) {
     return out;
 }
 
-std::vector<MeasuredSwatch> parseCgatsMeasurements(std::string_view text, const std::string& source) {
-    std::vector<std::string> fields;
-    std::vector<MeasuredSwatch> out;
-    enum class State { Header, Format, Data } state = State::Header;
-    bool sawData = false;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int planeOf[64];
-    int lab[3] = {-1, -1, -1}, xyz[3] = {-1, -1, -1};
-    bool anyInk = false;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::vector<std::string> words = cgatsWords(line);
-        if (words.empty() || words[0][0] == '#') continue;
-        if (state == State::Header) {
-            if (words[0] == "BEGIN_DATA_FORMAT") {
-                state = State::Format;
-                words.erase(words.begin());
-            } else if (words[0] == "BEGIN_DATA") {
-                if (fields.empty()) throw ProfileCompileError(source + ":" + std::to_string(number) + ": data before its format");
-                state = State::Data;
-                sawData = true;
-                continue;
-            } else {
-                continue;
-            }
-        }
-        if (state == State::Format) {
-            for (const std::string& w : words) {
-                if (w == "END_DATA_FORMAT") {
-                    state = State::Header;
-                    break;
-                }
-                fields.push_back(w);
-            }
-            if (state == State::Header) {
-                if (fields.size() > 64) throw ProfileCompileError(source + ": too many fields");
-                for (std::size_t f = 0; f < fields.size(); ++f) {
-                    planeOf[f] = cgatsPlane(fields[f]);
-                    anyInk = anyInk || planeOf[f] >= 0;
-                    const char* labNames[] = {"LAB_L", "LAB_A", "LAB_B"};
-                    const char* xyzNames[] = {"XYZ_X", "XYZ_Y", "XYZ_Z"};
-                    for (int k = 0; k < 3; ++k) {
-                        if (fields[f] == labNames[k]) lab[k] = int(f);
-                        if (fields[f] == xyzNames[k]) xyz[k] = int(f);
-                    }
-                }
-                if (!anyInk) throw ProfileCompileError(source + ": no device value fields (CMYK_C ...)");
-                bool hasLab = lab[0] >= 0 && lab[1] >= 0 && lab[2] >= 0;
-                bool hasXyz = xyz[0] >= 0 && xyz[1] >= 0 && xyz[2] >= 0;
-                if (!hasLab && !hasXyz) throw ProfileCompileError(source + ": no LAB_L LAB_A LAB_B or XYZ_X XYZ_Y XYZ_Z fields");
-                if (!hasLab) lab[0] = -1;
-            }
-            continue;
-        }
-        // Data.
-        if (words[0] == "END_DATA") {
-            state = State::Header;
-            continue;
-        }
-        std::string where = source + ":" + std::to_string(number) + ": ";
-        if (words.size() != fields.size())
-            throw ProfileCompileError(where + std::to_string(words.size()) + " values where the format has " +
-                                      std::to_string(fields.size()) + " fields");
-        auto number_ = [&](std::size_t f) {
-            std::optional<double> v = parseIniFloat(words[f]);
-            if (!v) throw ProfileCompileError(where + "field " + fields[f] + " is not a number: \"" + words[f] + "\"");
-            return *v;
-        };
-        MeasuredSwatch m;
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (planeOf[f] < 0) continue;
-            double percent = number_(f);
-            if (percent < -0.5 || percent > 100.5)
-                throw ProfileCompileError(where + "field " + fields[f] + " is not a percentage: " + words[f]);
-            m.inks[planeOf[f]] = uint8_t(std::clamp<long>(std::lround(percent * 255.0 / 100.0), 0, 255));
-        }
-        if (lab[0] >= 0) {
-            m.lab = {number_(lab[0]), number_(lab[1]), number_(lab[2])};
-        } else {
-            Xyz v{number_(xyz[0]) / 100.0, number_(xyz[1]) / 100.0, number_(xyz[2]) / 100.0};
-            m.lab = modelXyzToLab(v);
-        }
-        out.push_back(m);
-    }
-    if (!sawData) throw ProfileCompileError(source + ": no BEGIN_DATA section");
-    return out;
-}
-
 int profileInkCount(const IniFile& profile) {
     std::string name = profile.readString("Search Info", "INK_Set", "");
     if (name.empty()) name = std::string(InkSetName(profile.readInteger("PrintedSettings", "Inkset", 0)));
     if (name == "MONO") return 1;
-    if (name == "CMYK") return 4;
-    return 6;
+    // The job's table fills six planes for the sets with orange and green; the
+    // print engine splits light (and middle) inks from cyan and magenta.
+    if (name == "CMYK_OrGr" || name == "CMYK_OrGr_LCLM") return 6;
+    return 4;
 }
 
 DeviceLutBuild buildDeviceLut(const Separator& separator, const ColourModels& models, int step,
@@ -406,6 +281,7 @@ CompileReport compileProfile(const CompileOptions& options) {
             throw ProfileCompileError("no such measurement file: " + options.measurements.string());
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         swatches = parseCgatsMeasurements(text, options.measurements.string());
+        if (swatches.empty()) throw ProfileCompileError(options.measurements.string() + ": no measurements");
     } else {
         swatches = profileSwatches(profile);
         if (swatches.empty())
@@ -468,6 +344,19 @@ CompileReport compileProfile(const CompileOptions& options) {
         if (s.lab.l < darkest->lab.l) darkest = &s;
     Xyz white = modelLabToXyz(model->paper());
     Xyz black = modelLabToXyz(darkest->lab);
+    if (options.storeMeasurements && !options.measurements.empty()) {
+        // Written only now: a profile whose table failed keeps its own swatches.
+        std::vector<SwatchLine> lines;
+        for (const MeasuredSwatch& m : swatches) {
+            SwatchLine line;
+            std::copy_n(m.inks.begin(), kSwatchInkCount, line.inks.begin());
+            line.type = line.inks == SwatchInks{} ? SwatchType::Reference : SwatchType::Measured;
+            line.measured = m.lab;
+            line.display = labToDisplayColour(m.lab);
+            lines.push_back(line);
+        }
+        writeSwatches(profile, lines);
+    }
     profile.writeString("Lookup Tables", "CIECAM97LUT", report.lut.filename().string());
     WriteBoundary(gamut.boundary, gamut.blackJ, profile);
     if (gamut.cusps) WriteHueCusps(*gamut.cusps, profile);
@@ -489,6 +378,16 @@ CompileReport compileProfile(const CompileOptions& options) {
         profile.flush();
     } catch (const std::exception& e) {
         throw ProfileCompileError("cannot rewrite " + options.profile.string() + ": " + e.what());
+    }
+    // After the profile: a profile compiled whole stays so when its ICC form fails.
+    if (!options.icc.empty()) {
+        say("writing the ICC profile " + options.icc.string());
+        try {
+            writeIccOutputProfile(separator, options.icc,
+                                  profile.readString("Profile Info", "Profile_Desc", options.profile.stem().string()));
+        } catch (const IccExportError& e) {
+            throw ProfileCompileError(e.what());
+        }
     }
     return report;
 }

@@ -23,6 +23,7 @@
 #include "colour/device_lut.h"
 #include "colour/gamut_boundary.h"
 #include "colour/gamut_mapping.h"
+#include "profiles/cgats_reader.h"
 #include "profiles/printer_model.h"
 #include "profiles/printer_model_inverse.h"
 #include "platform/error.h"
@@ -40,15 +41,9 @@ public:
 // L*a*b* in fields 8..10). Throws ProfileCompileError for a malformed line.
 std::vector<MeasuredSwatch> profileSwatches(const IniFile& profile);
 
-// A CGATS measurement file as instruments and ArgyllCMS write it: device values
-// in percent in fields named like CMYK_C, CMYK_M, CMYK_Y, CMYK_K (CMYKOG_O and
-// CMYKOG_G, or CMYKcm_c and CMYKcm_m, for the extra inks in planes 4 and 5) and
-// the colour as LAB_L LAB_A LAB_B or XYZ_X XYZ_Y XYZ_Z (Y 0..100, D50). Throws
-// ProfileCompileError naming the line for a value that is not a number.
-std::vector<MeasuredSwatch> parseCgatsMeasurements(std::string_view text, const std::string& source);
-
-// The number of planes the profile's ink set prints (its "INK_Set", else its
-// "Inkset" number): 1 for MONO, 4 for CMYK, 6 for the six-ink sets.
+// The number of planes of the job's table for the profile's ink set (its
+// "INK_Set", else its "Inkset" number): 1 for MONO, 6 for CMYK_OrGr and
+// CMYK_OrGr_LCLM, else 4 (the light inks are split from cyan and magenta).
 int profileInkCount(const IniFile& profile);
 
 struct DeviceLutBuild {
@@ -82,6 +77,11 @@ struct CompileOptions {
     std::filesystem::path measurements;  // empty: the profile's own swatches
     int step = 1;                        // see buildDeviceLut
     std::function<void(const std::string&)> progress;  // lines for the user, without '\n'
+    // The measurements also become the profile's "SWATCHES" section (the
+    // measured profile sheet read back).
+    bool storeMeasurements = false;
+    // An ICC output profile of the fitted printer written here as well (none: empty).
+    std::filesystem::path icc;
 };
 
 struct CompileReport {

@@ -111,6 +111,13 @@ std::array<double, kBands> greenDensity() {
 }
 
 constexpr double kLightInkConcentration = 1.0 / 3.0;
+constexpr double kMiddleInkConcentration = 0.6;
+
+std::array<double, kBands> diluted(const std::array<double, kBands>& density, double concentration) {
+    std::array<double, kBands> d = density;
+    for (double& v : d) v *= concentration;
+    return d;
+}
 
 double saturatedTotal(double total, double start, double range) {
     if (total <= start) return total;
@@ -129,6 +136,8 @@ std::optional<VirtualInkSet> virtualInkSetFromName(std::string_view name) {
     if (name == "CMYK") return VirtualInkSet::Cmyk;
     if (name == "CMYK_OrGr") return VirtualInkSet::CmykOrGr;
     if (name == "CMYK_LCLM") return VirtualInkSet::CmykLcLm;
+    if (name == "CMYK_OrGr_LCLM") return VirtualInkSet::CmykOrGrLcLm;
+    if (name == "CMYK_LCLM_MCMM") return VirtualInkSet::CmykLcLmMcMm;
     return std::nullopt;
 }
 
@@ -137,6 +146,8 @@ std::string_view virtualInkSetName(VirtualInkSet set) {
         case VirtualInkSet::Cmyk: return "CMYK";
         case VirtualInkSet::CmykOrGr: return "CMYK_OrGr";
         case VirtualInkSet::CmykLcLm: return "CMYK_LCLM";
+        case VirtualInkSet::CmykOrGrLcLm: return "CMYK_OrGr_LCLM";
+        case VirtualInkSet::CmykLcLmMcMm: return "CMYK_LCLM_MCMM";
     }
     return "CMYK";
 }
@@ -176,26 +187,91 @@ VirtualPrinter::VirtualPrinter(VirtualInkSet set, VirtualPrinterVariant variant)
             inks_[4] = {cyanDensity(kLightInkConcentration), 0.10};
             inks_[5] = {magentaDensity(kLightInkConcentration), 0.10};
             break;
+        case VirtualInkSet::CmykOrGrLcLm:
+            planes_ = 8;
+            inks_[4] = {orangeDensity(), 0.14};
+            inks_[5] = {greenDensity(), 0.14};
+            inks_[6] = {diluted(inks_[1].density, kLightInkConcentration), 0.10};
+            inks_[7] = {diluted(inks_[2].density, kLightInkConcentration), 0.10};
+            break;
+        case VirtualInkSet::CmykLcLmMcMm:
+            planes_ = 8;
+            inks_[4] = {diluted(inks_[1].density, kMiddleInkConcentration), 0.12};
+            inks_[5] = {diluted(inks_[2].density, kMiddleInkConcentration), 0.12};
+            inks_[6] = {diluted(inks_[1].density, kLightInkConcentration), 0.10};
+            inks_[7] = {diluted(inks_[2].density, kLightInkConcentration), 0.10};
+            break;
     }
+}
+
+int VirtualPrinter::printedPlaneCount() const {
+    return set_ == VirtualInkSet::CmykOrGr || set_ == VirtualInkSet::CmykOrGrLcLm ? 6 : 4;
+}
+
+VirtualInkAmounts VirtualPrinter::splitPrinted(const VirtualInkAmounts& inks) const {
+    VirtualInkAmounts out{};
+    std::copy_n(inks.begin(), printedPlaneCount(), out.begin());
+    auto amount = [](double coverage) { return uint8_t(std::lround(std::clamp(coverage, 0.0, 1.0) * 255.0)); };
+    // Dark plane, then its lighter companions from the lightest up.
+    auto split = [&](int dark, std::initializer_list<int> lighter) {
+        const int steps = int(lighter.size()) + 1;  // dot codes 1 .. steps, lightest first, the dark ink last
+        const double t = inks[std::size_t(dark)] / 255.0 * steps;
+        const int k = std::min(int(std::floor(t)), steps - 1);
+        const double f = t - k;
+        std::array<double, 4> code{};  // area of each dot code
+        code[std::size_t(k)] += 1.0 - f;
+        code[std::size_t(k + 1)] += f;
+        std::vector<int> planes(lighter);
+        for (std::size_t i = 0; i < planes.size(); ++i) out[std::size_t(planes[i])] = amount(code[i + 1]);
+        out[std::size_t(dark)] = amount(code[std::size_t(steps)]);
+    };
+    switch (set_) {
+        case VirtualInkSet::CmykLcLm:
+            split(1, {4});
+            split(2, {5});
+            break;
+        case VirtualInkSet::CmykOrGrLcLm:
+            split(1, {6});
+            split(2, {7});
+            break;
+        case VirtualInkSet::CmykLcLmMcMm:
+            split(1, {6, 4});
+            split(2, {7, 5});
+            break;
+        default: break;
+    }
+    return out;
+}
+
+Lab VirtualPrinter::measurePrinted(const VirtualInkAmounts& inks) const { return measure(splitPrinted(inks)); }
+
+Lab VirtualPrinter::measurePrinted(const SwatchInks& inks) const {
+    VirtualInkAmounts amounts{};
+    std::copy(inks.begin(), inks.end(), amounts.begin());
+    return measurePrinted(amounts);
 }
 
 std::string_view VirtualPrinter::planeName(int plane) const {
     static constexpr std::string_view kBase[] = {"black", "cyan", "magenta", "yellow"};
     if (plane >= 0 && plane < 4) return kBase[plane];
-    if (plane == 4 && planes_ > 4) return set_ == VirtualInkSet::CmykOrGr ? "orange" : "light cyan";
-    if (plane == 5 && planes_ > 5) return set_ == VirtualInkSet::CmykOrGr ? "green" : "light magenta";
+    if (plane < 0 || plane >= planes_) return {};
+    const bool orangeGreen = set_ == VirtualInkSet::CmykOrGr || set_ == VirtualInkSet::CmykOrGrLcLm;
+    if (plane == 4) return orangeGreen ? "orange" : set_ == VirtualInkSet::CmykLcLmMcMm ? "middle cyan" : "light cyan";
+    if (plane == 5) return orangeGreen ? "green" : set_ == VirtualInkSet::CmykLcLmMcMm ? "middle magenta" : "light magenta";
+    if (plane == 6) return "light cyan";
+    if (plane == 7) return "light magenta";
     return {};
 }
 
 std::array<double, 31> VirtualPrinter::reflectance(const VirtualInkAmounts& amounts) const {
-    double coverage[6], total = 0.0;
+    double coverage[kVirtualMaxPlanes], total = 0.0;
     for (int i = 0; i < planes_; ++i) {
         double a = amounts[i] / 255.0;
         total += a;
         coverage[i] = a + 4.0 * inks_[i].dotGain * a * (1.0 - a);
     }
     if (trapping_ > 0.0) {
-        double nominal[6];
+        double nominal[kVirtualMaxPlanes];
         for (int i = 0; i < planes_; ++i) nominal[i] = amounts[i] / 255.0;
         for (int i = 0; i < planes_; ++i) coverage[i] *= 1.0 - trapping_ * std::min(1.0, total - nominal[i]);
     }
@@ -213,8 +289,9 @@ std::array<double, 31> VirtualPrinter::reflectance(const VirtualInkAmounts& amou
     return r;
 }
 
-Xyz VirtualPrinter::measureXyz(const VirtualInkAmounts& amounts) const {
-    std::array<double, kBands> r = reflectance(amounts);
+Xyz VirtualPrinter::measureXyz(const VirtualInkAmounts& amounts) const { return reflectanceToXyzD50(reflectance(amounts)); }
+
+Xyz reflectanceToXyzD50(const std::array<double, 31>& r) {
     const Weights& w = weights();
     Xyz xyz;
     for (int i = 0; i < kBands; ++i) {
@@ -283,9 +360,9 @@ uint32_t labToDisplayColour(const Lab& lab) {
     return rgb;
 }
 
-SwatchLine measureSwatch(const VirtualPrinter& printer, const SwatchLine& swatch, MeasurementNoise* noise) {
+SwatchLine measureSwatch(const VirtualPrinter& printer, const SwatchLine& swatch, MeasurementNoise* noise, bool asPrinted) {
     SwatchLine out = swatch;
-    out.measured = printer.measure(swatch.inks);
+    out.measured = asPrinted ? printer.measurePrinted(swatch.inks) : printer.measure(swatch.inks);
     if (noise) out.measured = noise->apply(out.measured);
     out.display = labToDisplayColour(out.measured);
     return out;
@@ -297,8 +374,12 @@ std::string formatCgatsTi3(VirtualInkSet set, std::span<const SwatchLine> swatch
     std::string rep;
     std::vector<std::pair<std::string, int>> channels = {{"C", 1}, {"M", 2}, {"Y", 3}, {"K", 0}};
     switch (set) {
-        case VirtualInkSet::Cmyk: rep = "CMYK"; break;
+        case VirtualInkSet::Cmyk:
+        case VirtualInkSet::CmykLcLmMcMm:  // as printed: the table's four planes
+            rep = "CMYK";
+            break;
         case VirtualInkSet::CmykOrGr:
+        case VirtualInkSet::CmykOrGrLcLm:  // as printed: the table's six planes
             rep = "CMYKOG";
             channels.push_back({"O", 4});
             channels.push_back({"G", 5});

@@ -64,6 +64,8 @@ enum class VirtualInkSet {
     Cmyk,      // "CMYK": black, cyan, magenta, yellow
     CmykOrGr,  // "CMYK_OrGr": plus orange and green in planes 4 and 5
     CmykLcLm,  // "CMYK_LCLM": plus light cyan and light magenta in planes 4 and 5
+    CmykOrGrLcLm,  // "CMYK_OrGr_LCLM": orange and green in 4 and 5, light cyan and magenta in 6 and 7
+    CmykLcLmMcMm,  // "CMYK_LCLM_MCMM": middle cyan and magenta in 4 and 5, light ones in 6 and 7
 };
 
 // The ink set names of the system's ink set table; nullopt for any other text.
@@ -88,9 +90,13 @@ public:
     explicit VirtualPrinter(VirtualInkSet set, VirtualPrinterVariant variant = VirtualPrinterVariant::Standard);
 
     VirtualInkSet inkSet() const { return set_; }
-    // 4 or 6: the planes this ink set prints. Amounts in the other planes are
+    // 4, 6 or 8: the planes this ink set prints. Amounts in the other planes are
     // ignored, as the printer has no ink there.
     int planeCount() const { return planes_; }
+    // 4 or 6: the planes a job's lookup table fills for this ink set (black,
+    // cyan, magenta, yellow and orange and green where the set has them); the
+    // print engine splits the light inks from cyan and magenta.
+    int printedPlaneCount() const;
     // One-word names of the planes, e.g. "black", "light cyan".
     std::string_view planeName(int plane) const;
 
@@ -98,6 +104,15 @@ public:
     Lab measure(const VirtualInkAmounts& amounts) const;
     // The same for the six ink fields of a swatch line (planes 0..5).
     Lab measure(const SwatchInks& inks) const;
+    // A patch as a job prints it: `inks` are the lookup table's planes
+    // (printedPlaneCount of them; the rest are ignored), and cyan and magenta are
+    // split into their light (and middle) inks as the print engine's halftoning
+    // splits them: with one light ink, an amount a prints light dots on 2a of the
+    // area up to a half and dark dots on 2a - 1 of it (light on 2 - 2a) above;
+    // with a middle and a light ink the same over three steps.
+    Lab measurePrinted(const VirtualInkAmounts& inks) const;
+    Lab measurePrinted(const SwatchInks& inks) const;
+    VirtualInkAmounts splitPrinted(const VirtualInkAmounts& inks) const;
     // XYZ of the patch (white Y = 1) and its spectral reflectance, for tests and tools.
     Xyz measureXyz(const VirtualInkAmounts& amounts) const;
     std::array<double, 31> reflectance(const VirtualInkAmounts& amounts) const;
@@ -111,12 +126,17 @@ private:
     };
     VirtualInkSet set_;
     int planes_ = 4;
-    std::array<Ink, 6> inks_{};
+    std::array<Ink, kVirtualMaxPlanes> inks_{};
     std::array<double, 31> paper_{};
     double yuleNielsen_ = 1.8;
     double saturationStart_ = 1.6, saturationRange_ = 1.4;
     double trapping_ = 0.0;  // area an ink loses over a full film of other inks
 };
+
+// XYZ (white Y = 1) of a spectral reflectance at 400, 410, ... 700 nm (0..1) as
+// the virtual instrument weighs it: D50 and the CIE 1931 observer, a perfect
+// reflector giving the D50 white. Measurement files with spectra are read so.
+Xyz reflectanceToXyzD50(const std::array<double, 31>& reflectance);
 
 // A seeded source of measurement error, the same sequence for the same seed on
 // every platform (its own generator, not the standard library's distributions).
@@ -140,7 +160,9 @@ private:
 uint32_t labToDisplayColour(const Lab& lab);
 
 // The swatch with fields 8..11 filled in from the printer (and the noise, when given).
-SwatchLine measureSwatch(const VirtualPrinter& printer, const SwatchLine& swatch, MeasurementNoise* noise = nullptr);
+// With `asPrinted` the swatch's inks are a job's table planes (measurePrinted).
+SwatchLine measureSwatch(const VirtualPrinter& printer, const SwatchLine& swatch, MeasurementNoise* noise = nullptr,
+                         bool asPrinted = false);
 
 // A CGATS.17 measurement file of the kind ArgyllCMS profiles from (".ti3",
 // "CTI3"): one row per swatch with its planes as device values in percent and

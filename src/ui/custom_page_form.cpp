@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -87,7 +86,7 @@ QSpinBox* spinEdit(const char* name, int maximum, QWidget* parent) {
 
 }  // namespace
 
-CustomPageForm::CustomPageForm(const DriverState& state, QWidget* parent) : QDialog(parent), working_(state) {
+CustomPageForm::CustomPageForm(QWidget* parent) : QWidget(parent) {
     setObjectName("customform");
     setWindowTitle("Custom Properties");
     pages_ = new QTabWidget(this);
@@ -96,17 +95,9 @@ CustomPageForm::CustomPageForm(const DriverState& state, QWidget* parent) : QDia
     pageSize_ = buildPageSize();
     pages_->addTab(properties_, "Properties");
     pages_->addTab(pageSize_, "Page Size");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("ok");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        takeSettings();
-        accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
-    layout->addWidget(buttons);
+    working_.setDeviceDefaults();
     showSettings();
 }
 
@@ -211,6 +202,7 @@ QWidget* CustomPageForm::buildProperties() {
         CustomPageFields f = fields();
         chooseCarriage(f, narrow);
         showFields(f);
+        changed();
     };
     connect(narrow_, &QRadioButton::clicked, this, [carriage] { carriage(true); });
     connect(wide_, &QRadioButton::clicked, this, [carriage] { carriage(false); });
@@ -301,12 +293,17 @@ QWidget* CustomPageForm::buildPageSize() {
         width_->setUnit(LengthUnit::Inches);
         length_->setUnit(LengthUnit::Inches);
     });
-    connect(roll_, &QRadioButton::toggled, this, [this] { paintLengthBox(); });
+    connect(roll_, &QRadioButton::toggled, this, [this] {
+        paintLengthBox();
+        changed();
+    });
+    for (MetricNumberBox* box : {width_, length_}) box->onValidEntry = [this](MetricNumberBox&) { changed(); };
     auto exchange = [this] {
         CustomPageFields f = fields();
         exchangeOrientation(f);
         width_->setValue(f.widthMm);
         length_->setValue(f.lengthMm);
+        changed();
     };
     connect(portrait_, &QRadioButton::clicked, this, exchange);
     connect(landscape_, &QRadioButton::clicked, this, exchange);
@@ -348,21 +345,32 @@ void CustomPageForm::showFields(const CustomPageFields& f) {
 
 void CustomPageForm::showSettings() { showFields(showCustomPage(working_)); }
 
-void CustomPageForm::takeSettings() {
+void CustomPageForm::showSettings(const DriverState& state) {
+    working_ = state;
+    showSettings();
+}
+
+void CustomPageForm::takeSettings(DriverState& state) {
     width_->commitTyped();
     length_->commitTyped();
-    takeCustomPage(fields(), working_);
+    takeCustomPage(fields(), state);
+}
+
+void CustomPageForm::changed() {
+    if (onChanged && !updating_) onChanged();
 }
 
 void CustomPageForm::updateSettings() {
-    takeSettings();
+    takeSettings(working_);
     showSettings();
+    changed();
 }
 
 void CustomPageForm::preset(const char* mode) {
-    takeSettings();
+    takeSettings(working_);
     working_.applyPreset(mode);
     showSettings();
+    changed();
     QApplication::beep();
 }
 
@@ -371,6 +379,7 @@ void CustomPageForm::standardSizeChosen(int row) {
     if (!chooseStandardSize(f, row, landscape_->isChecked())) return;
     width_->setValue(f.widthMm);
     length_->setValue(f.lengthMm);
+    changed();
 }
 
 void CustomPageForm::paintLengthBox() {
@@ -378,13 +387,6 @@ void CustomPageForm::paintLengthBox() {
     QPalette pal = length_->palette();
     pal.setColor(QPalette::Base, palette().color(roll_->isChecked() ? QPalette::Button : QPalette::Base));
     length_->setPalette(pal);
-}
-
-bool runCustomPageForm(QWidget* parent, DriverState& state) {
-    CustomPageForm form(state, parent);
-    if (form.exec() != QDialog::Accepted) return false;
-    state = form.settings();
-    return true;
 }
 
 }  // namespace vz

@@ -1,11 +1,12 @@
 // CustomPageForm: the "Properties" page (device model, ink set, print mode,
 // resolution, passes, dot style) and the "Page Size" page (media size, roll
 // or sheet, standard sizes, orientation) of the printer settings. The settings
-// dialog can take the two pages into its own page control and call the show
-// and take steps; on its own the form is a dialog with OK and Cancel.
+// dialog takes the two pages into its own page control and runs their show and
+// take steps on the settings block; the form itself is never shown there.
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
+#include <functional>
 
 #include "plugin/custom_page_model.h"
 #include "plugin/driver_state.h"
@@ -23,26 +24,33 @@ namespace vz {
 class MetricNumberBox;
 class InkSetPicture;
 
-class CustomPageForm final : public QDialog {
+class CustomPageForm final : public QWidget {
 public:
-    // Works on a copy of `state` until takeSettings.
-    explicit CustomPageForm(const DriverState& state, QWidget* parent = nullptr);
+    explicit CustomPageForm(QWidget* parent = nullptr);
 
     QTabWidget* pages() const { return pages_; }
     QWidget* propertiesPage() const { return properties_; }
     QWidget* pageSizePage() const { return pageSize_; }
 
-    // The controls from the form's copy of the settings, and back.
-    void showSettings();
-    void takeSettings();
-    const DriverState& settings() const { return working_; }
+    // The show step: the controls from `state`, which the form keeps a copy of
+    // for its print-mode presets.
+    void showSettings(const DriverState& state);
+    // The take step: the controls into `state` (the device defaults when a
+    // number cannot be read).
+    void takeSettings(DriverState& state);
+
+    // After the user changed what the take step carries; the settings dialog
+    // takes it into the block at once.
+    std::function<void()> onChanged;
 
 private:
     QWidget* buildProperties();
     QWidget* buildPageSize();
     CustomPageFields fields() const;
     void showFields(const CustomPageFields& f);
+    void showSettings();
     void updateSettings();  // take, then show ("Update")
+    void changed();
     void preset(const char* mode);
     void standardSizeChosen(int row);
     void paintLengthBox();
@@ -69,8 +77,5 @@ private:
     QRadioButton* portrait_;
     QRadioButton* landscape_;
 };
-
-// The form on its own: true when closed with OK, `state` then holds its fields.
-bool runCustomPageForm(QWidget* parent, DriverState& state);
 
 }  // namespace vz

@@ -502,6 +502,7 @@ GmaEditorWindow::GmaEditorWindow(GmaEditorContext context, QWidget* parent)
     if (render) showPicture(toQImage(render.raw()));
     context_.engine.RemapSoftProof(true);
     lcMap_->setChecked(context_.engine.mapper().stage1Enabled);
+    loadControls();
     paintHueCurves();
     paintJcPlot();
 }

@@ -182,7 +182,7 @@ GmaPreviewWindow::GmaPreviewWindow(GmaPreviewSession& session, GmaPreviewHooks h
     });
     connect(calibrationButton, &QPushButton::clicked, this, [this] { calibration(); });
     connect(ucr, &QPushButton::clicked, this, [this] {
-        if (hooks_.blackGeneration(this, engine_.blackGeneration())) repaintAll();
+        if (hooks_.blackGeneration(this)) repaintAll();
     });
     connect(advancedButton, &QPushButton::clicked, this, [this] { advanced(); });
     connect(makeDefaultButton, &QPushButton::clicked, this, [this] { makeDefault(); });
@@ -403,11 +403,11 @@ std::string GmaPreviewWindow::profileFileName() const {
 
 void GmaPreviewWindow::fillPresets() {
     const std::string path = engine_.profilePath();
-    presets_ = path.empty() ? std::vector<GmaPreset>{} : profilePresets(IniFile(path));
+    presets_ = path.empty() ? std::vector<ProfilePreset>{} : profilePresets(IniFile(path));
     QSignalBlocker quiet(presetList_);
     presetList_->clear();
     presetList_->addItem("Select Print Mode...");
-    for (const GmaPreset& p : presets_) presetList_->addItem(QString::fromStdString(p.desc));
+    for (const ProfilePreset& p : presets_) presetList_->addItem(QString::fromStdString(p.desc));
     const IniFile profile = path.empty() ? IniFile::fromText("") : IniFile(path);
     for (int i = 1; i < 4; ++i) quick_[i]->setEnabled(intentSection(profile, i).has_value());
 }
@@ -417,6 +417,13 @@ void GmaPreviewWindow::initialise(const GmaRecord& record) {
     resetCopy_ = record;
     afterLoad(record.desc);
 }
+
+void GmaPreviewWindow::initialiseFromWindow(const GmaRecord& record) {
+    initialise(record);
+    addButton_->setEnabled(false);
+}
+
+bool GmaPreviewWindow::addEnabled() const { return addButton_->isEnabled(); }
 
 void GmaPreviewWindow::afterLoad(const std::string& desc) {
     presetList_->setItemText(0, QString::fromStdString(desc));
@@ -452,6 +459,7 @@ void GmaPreviewWindow::statusRefresh() {
 
 void GmaPreviewWindow::repaintAll() {
     for (PaintBox* b : boxes_) b->update();
+    if (hooks_.graphNode) hooks_.graphNode(selection_.node);
 }
 
 void GmaPreviewWindow::selectColour(PaletteColour colour) {
@@ -633,8 +641,11 @@ void GmaPreviewWindow::advanced() {
     engine_.RemapSoftProof(false);
     hooks_.editor(this, session_);
     // The editor may have rewritten the profile: its white, black, boundary and
-    // default record are read again.
+    // adjustments are read again. The record the editor left is kept: what was
+    // edited there and not written to the profile is still the adjustment.
+    const GmaRecord edited = engine_.workingGma();
     engine_.LoadProfile(engine_.profilePath(), false, 0.0);
+    engine_.SetWorkingGma(edited);
     engine_.RemapSoftProof(true);
     fillPresets();
     afterLoad(engine_.workingGma().desc);

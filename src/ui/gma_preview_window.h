@@ -44,10 +44,13 @@ struct GmaPreviewHooks {
     std::function<void()> cascadeWindows;
     // The graph button: the colour graph of the working record at this node.
     std::function<void(QWidget* parent, int node)> graph;
+    // After every redraw: the colour graph, when it is open, follows the node.
+    std::function<void(int node)> graphNode;
     // "Samples": the sample print wizard over the GMA windows.
     std::function<void(QWidget* parent)> samples;
-    // "UCR / GCR": the black generation editor; true when it changed the settings.
-    std::function<bool(QWidget* parent, BlackGenerationSettings& settings)> blackGeneration;
+    // "UCR / GCR": the black generation editor on the engine's settings; true
+    // when it changed them.
+    std::function<bool(QWidget* parent)> blackGeneration;
 };
 
 class GmaPreviewWindow final : public QDialog {
@@ -57,6 +60,9 @@ public:
 
     // Initialisation with a record: the working record and the reset copy.
     void initialise(const GmaRecord& record);
+    // A press on a GMA window: initialisation with its record, "Add" disabled.
+    void initialiseFromWindow(const GmaRecord& record);
+    bool addEnabled() const;
 
     // The commands as the controls run them (tests call them directly).
     void selectColour(PaletteColour colour);
@@ -105,7 +111,7 @@ private:
     GmaRecord resetCopy_;
     PaletteColour selected_{255, 255, 255};
     ColourSelection selection_;
-    std::vector<GmaPreset> presets_;
+    std::vector<ProfilePreset> presets_;
     bool loading_ = false;
 
     QComboBox* presetList_ = nullptr;

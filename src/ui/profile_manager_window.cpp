@@ -52,8 +52,14 @@ PixelColour pixelColour(const QColor& c) { return {uint8_t(c.red()), uint8_t(c.g
 }  // namespace
 
 ProfileManagerWindow::ProfileManagerWindow(ProfileManagerSetup setup, ColourEngine& engine, UserInteraction& ui,
-                                           Shell& shell, QWidget* owner)
-    : QDialog(owner), setup_(std::move(setup)), model_(setup_.folders), engine_(engine), ui_(ui), shell_(shell) {
+                                           Shell& shell, QWidget* owner, ProfileManagerPaths editPaths)
+    : QDialog(owner),
+      setup_(std::move(setup)),
+      editPaths_(std::move(editPaths)),
+      model_(setup_.folders),
+      engine_(engine),
+      ui_(ui),
+      shell_(shell) {
     setObjectName("fgetprofile");
     setWindowTitle("Profile Manager V2.0 - Vezezu DO driver");
     setModal(true);
@@ -67,6 +73,11 @@ ProfileManagerWindow::ProfileManagerWindow(ProfileManagerSetup setup, ColourEngi
     QMenu* options = menus->addMenu("&Options");
     QAction* flush = options->addAction("Flush Cached Data");
     QAction* web = options->addAction("Web Update");
+    if (editPaths_) {
+        QAction* paths = options->addAction("Set &Paths");
+        paths->setObjectName("actionSetPaths");
+        connect(paths, &QAction::triggered, this, [this] { setPaths(); });
+    }
 
     auto* filterBox = new QGroupBox("Filter Profiles", this);
     auto* filterGrid = new QGridLayout(filterBox);
@@ -385,11 +396,21 @@ void ProfileManagerWindow::reset() {
     fillTree();
 }
 
+void ProfileManagerWindow::setPaths() {
+    std::optional<ProfileManagerSetup> changed = editPaths_(this);
+    if (!changed) return;
+    setup_ = std::move(*changed);
+    model_ = ProfileManagerModel(setup_.folders);
+    fillFilters();
+    fillTree();
+}
+
 std::optional<std::string> selectProfileDialog(QWidget* parent, const ProfileManagerSetup& setup,
                                                std::string_view profileName, std::string_view printerCategory,
-                                               ColourEngine& engine, UserInteraction& ui, Shell& shell) {
+                                               ColourEngine& engine, UserInteraction& ui, Shell& shell,
+                                               ProfileManagerPaths editPaths) {
     const std::string path = profileName.empty() ? std::string() : FindProfileFile(profileName, setup.folders);
-    ProfileManagerWindow window(setup, engine, ui, shell, parent);
+    ProfileManagerWindow window(setup, engine, ui, shell, parent, std::move(editPaths));
     window.preselect(path, printerCategory);
     if (window.exec() != QDialog::Accepted || window.result().empty()) return std::nullopt;
     return window.result();

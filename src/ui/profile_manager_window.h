@@ -1,12 +1,13 @@
 // ProfileManagerWindow, the modal "Profile Manager": the profiles of the
 // profile folders in a tree with five filters, the selected profile's gamut,
 // description and tone curves, and the commands to compile, bring in a new
-// profile, flush the cached pictures and fetch profiles from the web. The
-// settings dialog and the host open it through selectProfileDialog.
+// profile, flush the cached pictures, fetch profiles from the web and set the
+// folders. The settings dialog and the host open it through selectProfileDialog.
 #pragma once
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,15 @@ namespace vz {
 
 class ColourEngine;
 
+// "Set &Paths": the paths dialog, and the setup of the folders it leaves when
+// it was closed with OK (nullopt for Cancel).
+using ProfileManagerPaths = std::function<std::optional<ProfileManagerSetup>(QWidget* parent)>;
+
 class ProfileManagerWindow final : public QDialog {
 public:
+    // Without `editPaths` the Options menu has no "Set &Paths".
     ProfileManagerWindow(ProfileManagerSetup setup, ColourEngine& engine, UserInteraction& ui, Shell& shell,
-                         QWidget* owner = nullptr);
+                         QWidget* owner = nullptr, ProfileManagerPaths editPaths = {});
 
     // Selects the printer filter and the leaf of `profilePath` (see the model).
     void preselect(std::string_view profilePath, std::string_view printerCategory);
@@ -49,6 +55,8 @@ public:
     void webUpdate();
     void flushCachedData();
     void reset();
+    // "Set &Paths": after OK the tree shows the profiles of the new folders.
+    void setPaths();
 
     QTreeWidget* tree() const { return tree_; }
     QComboBox* filterList(ProfileGroup group) const { return filters_[std::size_t(group)]; }
@@ -60,6 +68,7 @@ private:
     QTreeWidgetItem* itemOfNode(int node) const;
 
     ProfileManagerSetup setup_;
+    ProfileManagerPaths editPaths_;
     ProfileManagerModel model_;
     ColourEngine& engine_;
     UserInteraction& ui_;
@@ -89,6 +98,7 @@ private:
 // chosen profile's path, or nullopt when the user chose none.
 std::optional<std::string> selectProfileDialog(QWidget* parent, const ProfileManagerSetup& setup,
                                                std::string_view profileName, std::string_view printerCategory,
-                                               ColourEngine& engine, UserInteraction& ui, Shell& shell);
+                                               ColourEngine& engine, UserInteraction& ui, Shell& shell,
+                                               ProfileManagerPaths editPaths = {});
 
 }  // namespace vz

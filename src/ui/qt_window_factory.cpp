@@ -1,10 +1,12 @@
 // Creating the job's Qt windows.
 #include "ui/qt_window_factory.h"
 
+#include <QTabWidget>
+
 #include "plugin/printer_description.h"
 #include "ui/bitmap_edit_window.h"
 #include "ui/black_generation_editor.h"
-#include "ui/custom_page_form.h"
+#include "ui/gma_tool_windows.h"
 #include "ui/paths_dialog.h"
 #include "ui/print_status_window.h"
 #include "ui/profile_manager_window.h"
@@ -52,29 +54,36 @@ bool QtWindowFactory::editBitmap(Bitmap& bitmap, const std::filesystem::path& ca
     return ui_.guiAvailable() && EditBitmapImage(bitmap, cacheFolder, shell_, ui_.ownerWidget());
 }
 
-std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool) {
+std::optional<bool> QtWindowFactory::runSettingsDialog(SettingsDialogModel& model, bool sizePage) {
     if (!ui_.guiAvailable()) return std::nullopt;
-    // The dialog has no page of its own for the page size; it opens on "General".
     SettingsDialogTools tools;
-    tools.editCustomPage = [&model](QWidget* parent) { return runCustomPageForm(parent, model.state()); };
     tools.editPaths = [this, &model](QWidget* parent) {
         FolderSettings folders = model.folderSettings();
         return vz::runPathsDialog(parent, folders, ui_);
     };
+    // The profile manager's "Set Paths": the same paths dialog, then the profiles of its folders.
+    auto managerPaths = [editPaths = tools.editPaths, &model](QWidget* parent) -> std::optional<ProfileManagerSetup> {
+        if (!editPaths(parent)) return std::nullopt;
+        return model.profileManagerSetup();
+    };
     tools.editBlackGeneration = [&model](QWidget* parent) {
         return vz::runBlackGenerationEditor(parent, model.colourEngine());
     };
-    tools.selectProfile = [this, &model](QWidget* parent) {
+    tools.selectProfile = [this, &model, managerPaths](QWidget* parent) {
         return selectProfileDialog(parent, model.profileManagerSetup(), model.state().profileName(),
-                                   kProfilePrinterCategory, model.colourEngine(), ui_, shell_);
+                                   kProfilePrinterCategory, model.colourEngine(), ui_, shell_, managerPaths);
     };
     SettingsDialog dialog(model, shell_, tools, ui_.ownerWidget());
+    // Choose_Plugin_Data 22 asks for the page size page.
+    if (sizePage) dialog.pages()->setCurrentWidget(dialog.pageSizePage());
     return dialog.exec() == QDialog::Accepted;
 }
 
 std::optional<bool> QtWindowFactory::runGmaPreview(GmaPreviewSession& session) {
     if (!ui_.guiAvailable()) return std::nullopt;
-    GmaPreviewWindow window(session, gmaPreviewHooks, shell_, {&colordProfile_, &x11Profile_}, ui_.ownerWidget());
+    GmaToolWindows tools(session, shell_);
+    GmaPreviewWindow window(session, tools.hooks(), shell_, {&colordProfile_, &x11Profile_}, ui_.ownerWidget());
+    tools.attach(window);
     return window.exec() == QDialog::Accepted;
 }
 

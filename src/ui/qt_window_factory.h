@@ -33,9 +33,8 @@ public:
     // the printer settings dialog
     std::optional<bool> runSettingsDialog(SettingsDialogModel& model, bool sizePage) override;
 
-    // The soft-proof window, with the windows it opens through `gmaPreviewHooks`.
+    // The soft-proof window, with the gamut-mapping tools it opens.
     std::optional<bool> runGmaPreview(GmaPreviewSession& session) override;
-    GmaPreviewHooks gmaPreviewHooks;
 
 private:
     QtInteraction& ui_;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "ui/custom_page_form.h"
 #include "ui/help_popup.h"
 #include "ui/help_topics.h"
 #include "ui/settings_dither_tab.h"
@@ -62,6 +63,15 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
     gcr_ = new SettingsGcrTab(model_, updating_, info, tools_.editBlackGeneration);
     pages_->addTab(dither_, "Dither");
     pages_->addTab(gcr_, "GCR");
+    // The custom page form's pages follow; its changes go into the block at once.
+    customForm_ = new CustomPageForm(this);
+    customForm_->hide();
+    pages_->addTab(customForm_->pageSizePage(), "Page Size");
+    pages_->addTab(customForm_->propertiesPage(), "Properties");
+    customForm_->onChanged = [this] {
+        customForm_->takeSettings(model_.state());
+        refreshProfileCheck();
+    };
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -79,9 +89,12 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
         const std::string page = model_.manualPage();
         const std::string file = page.substr(0, page.find('#'));
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec) || !shell_.openDocument(page))
-            model_.ui().messageBox("The user manual cannot be opened: " + file, "Help", MessageButtons::Ok,
-                                   MessageIcon::Warning);
+        std::string problem;
+        if (!std::filesystem::is_regular_file(file, ec))
+            problem = "The user manual is missing: " + file;
+        else if (!shell_.openDocument(page))
+            problem = "The user manual cannot be opened: no web browser could be started (xdg-open).\r" + file;
+        if (!problem.empty()) model_.ui().messageBox(problem, "Help", MessageButtons::Ok, MessageIcon::Warning);
     });
     connect(reset, &QPushButton::clicked, this, [this] {
         if (model_.resetDefaults()) showSettings();
@@ -101,6 +114,8 @@ SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, Setting
 }
 
 SettingsDialog::~SettingsDialog() = default;
+
+QWidget* SettingsDialog::pageSizePage() const { return customForm_->pageSizePage(); }
 
 QPushButton* SettingsDialog::moreInfo(QWidget* parent, const char* topic, const char* name) {
     auto* button = new QPushButton("More Info...", parent);
@@ -323,15 +338,6 @@ QWidget* SettingsDialog::buildOutputPage() {
         });
         more->addWidget(paths);
     }
-    if (tools_.editCustomPage) {
-        auto* size = new QPushButton("Page Size...", page);
-        size->setObjectName("buttonPageSize");
-        connect(size, &QPushButton::clicked, this, [this] {
-            tools_.editCustomPage(this);
-            showSettings();
-        });
-        more->addWidget(size);
-    }
     more->addStretch();
     layout->addLayout(more);
     layout->addStretch();
@@ -506,6 +512,7 @@ void SettingsDialog::showSettings() {
     disableLutCache_->setChecked(model_.switches().disableLutCache);
     dither_->refresh();
     gcr_->refresh();
+    customForm_->showSettings(model_.state());
     refreshProfilesPage();
     refreshProfileCheck();
 }
@@ -516,6 +523,7 @@ DialogControls SettingsDialog::controls() const {
 }
 
 void SettingsDialog::okClicked() {
+    customForm_->takeSettings(model_.state());  // a length typed and not yet left
     if (model_.accept(controls())) accept();
 }
 

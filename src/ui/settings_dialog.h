@@ -1,6 +1,6 @@
 // The printer settings dialog: the pages "General", "Output", "Profiles",
-// "Dither" and "GCR" over the settings block, with OK, Cancel, Help and Reset
-// Default. Its logic is SettingsDialogModel's; this class lays out the controls
+// "Dither", "GCR", and the custom page form's "Page Size" and "Properties" over
+// the settings block, with OK, Cancel, Help and Reset Default. Its logic is SettingsDialogModel's; this class lays out the controls
 // and keeps them and the block in step.
 #pragma once
 
@@ -24,6 +24,7 @@ class QRadioButton;
 class QTabWidget;
 
 namespace vz {
+class CustomPageForm;
 class SettingsDitherTab;
 class SettingsGcrTab;
 }  // namespace vz
@@ -33,7 +34,6 @@ namespace vz {
 // The windows other parts of the plug-in open from the dialog. A control whose
 // window is not given here is not shown.
 struct SettingsDialogTools {
-    std::function<bool(QWidget* parent)> editCustomPage;       // the custom page form
     std::function<bool(QWidget* parent)> editPaths;            // the paths dialog
     // "Custom GCR": the black generation editor on the colour engine's working
     // record, which the dialog fills from the block and takes back after OK.
@@ -51,6 +51,7 @@ public:
     // What the dialog's own controls hold ("TakeSettings" takes them).
     DialogControls controls() const;
     QTabWidget* pages() const { return pages_; }
+    QWidget* pageSizePage() const;
 
 private:
     QWidget* buildGeneralPage();
@@ -97,6 +98,7 @@ private:
     QAction* disableLutCache_ = nullptr;
     SettingsDitherTab* dither_ = nullptr;
     SettingsGcrTab* gcr_ = nullptr;
+    CustomPageForm* customForm_ = nullptr;  // its two pages are in `pages_`
 };
 
 }  // namespace vz

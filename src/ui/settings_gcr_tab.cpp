@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "plugin/settings_gcr_page.h"
+#include "ui/rgb_picture.h"
 
 namespace vz {
 
@@ -116,7 +117,7 @@ void SettingsGcrTab::refresh() {
     for (QAbstractButton* b : gcrPresets_->buttons()) b->setChecked(preset && gcrPresets_->id(b) == *preset);
     gcrPresets_->setExclusive(true);
     (bg.mode == 1 ? blackGeneration_ : underColourRemoval_)->setChecked(true);
-    gcrGraph_->setPixmap(QPixmap::fromImage(bitmapImage(model_.gcrGraph(kGcrGraphSize, kGcrGraphSize).raw())));
+    gcrGraph_->setPixmap(QPixmap::fromImage(toQImage(model_.gcrGraph(kGcrGraphSize, kGcrGraphSize))));
     gcrGraph_->setToolTip(QString::fromStdString(GcrGraphHint(bg)));
 }
 

@@ -86,6 +86,13 @@ TEST(GmaPreviewModel, SlidersAndTheirLabels) {
     EXPECT_EQ(hueShiftArrow(10, -5), 5);
 }
 
+TEST(GmaPreviewModel, SampleFilesCountUpToTheFirstFreeName) {
+    test::TempFolder dir;
+    EXPECT_EQ(nextSampleFileName(dir.path()), dir / "GMW0001.GMW");
+    for (const char* taken : {"GMW0001.GMW", "GMW0002.GMW", "GMW0004.GMW"}) std::ofstream(dir / taken) << "x";
+    EXPECT_EQ(nextSampleFileName(dir.path()), dir / "GMW0003.GMW");
+}
+
 TEST(GmaPreviewModel, TextsOfTheWindow) {
     GmaRecord record;
     record.intent = 1;
@@ -172,7 +179,7 @@ TEST(GmaPreviewModel, ClickOnThePictureGivesItsPictureColour) {
 TEST(GmaPreviewModel, PreparedAdjustmentsOfAProfile) {
     IniFile profile = IniFile::fromText(
         "[GMA_0]\nDESC=Default\nRI#=0\n[GMA_2]\nDESC=Photo\nRI#=3\n[GMA_5]\nRI#=1\n[GMA_7]\nDESC=Photo\nRI#=3\n");
-    std::vector<GmaPreset> presets = profilePresets(profile);
+    std::vector<ProfilePreset> presets = profilePresets(profile);
     ASSERT_EQ(presets.size(), 3u);
     EXPECT_EQ(presets[1].section, "GMA_2");
     EXPECT_EQ(presets[1].desc, "Photo");

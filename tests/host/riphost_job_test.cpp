@@ -93,8 +93,9 @@ TEST_F(RiphostJob, WithoutAProfileTheClosestOneForTheSettingsIsNamed) {
     } cases[] = {
         {{}, 4, "VEZEZU_SOL_CMYK_NORMAL (the closest to the settings)"},
         {{"--ink-set", "CMYK_OrGr"}, 6, "VEZEZU_SOL_CMYK_OrGr_NORMAL (the closest to the settings)"},
-        // No profile for light inks: printed uncorrected, and said so.
-        {{"--ink-set", "CMYK_LCLM"}, 6, "no profile for ink set CMYK_LCLM"},
+        {{"--ink-set", "CMYK_LCLM"}, 6, "VEZEZU_SOL_CMYK_LCLM_NORMAL (the closest to the settings)"},
+        // No profile for red and blue inks: printed uncorrected, and said so.
+        {{"--ink-set", "5"}, 8, "no profile for ink set CMYK_OrGrRB"},
         {{"--profile", kFour, "--dpi", "720x360"}, 4, "warning: Profile Resolution (720x720) does not match current: 720x360."},
     };
     for (const auto& c : cases) {
@@ -104,7 +105,7 @@ TEST_F(RiphostJob, WithoutAProfileTheClosestOneForTheSettingsIsNamed) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(read(file).geometry.planes, c.planes) << c.said;
     }
-    test::CommandResult r = print((dir / "uncorrected.prn").string(), {"--ink-set", "CMYK_LCLM"});
+    test::CommandResult r = print((dir / "uncorrected.prn").string(), {"--ink-set", "5"});
     EXPECT_NE(r.err.find("No Profile selected!"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no profile (uncorrected)"), std::string::npos) << r.err;
 }

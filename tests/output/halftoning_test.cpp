@@ -224,7 +224,7 @@ TEST_F(Halftoning, ScreenWalkMatchesTheDefinitionForEverySizeAndAcrossWraps) {
     std::vector<uint8_t> thresholds(kMatrixBytes);
     for (uint8_t& b : thresholds) b = uint8_t(gen());
     const NoiseTable noise = drawNoise(random, 9);
-    const int sizes[][2] = {{1, 1}, {7, 5}, {8, 8}, {16, 16}, {120, 120}, {128, 128}, {255, 3}, {256, 256}};
+    const int sizes[][2] = {{1, 1}, {7, 5}, {8, 8}, {16, 16}, {32, 4}, {120, 120}, {128, 128}, {255, 3}, {256, 256}};
     const double angles[] = {0, 15, 45, 72.5, 90};
     for (const auto& size : sizes) {
         const ThresholdScreen screen(thresholds, size[0], size[1]);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <set>
+#include <thread>
+
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,43 @@ TEST(PlaneWorkers, EveryIndexRunsOnceAndRunWaitsForAll) {
         workers.run(count, [](void* c, int i) { ++(*static_cast<Context*>(c)->seen)[std::size_t(i)]; }, &context);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[std::size_t(i)], i < count ? 1 : 0) << count << " " << i;
     }
+}
+
+// Each index runs on the same thread on every call, so a plane's rows stay with
+// one core for the page.
+TEST(PlaneWorkers, AnIndexStaysOnItsThread) {
+    PlaneWorkers workers(3);
+    std::array<std::thread::id, 6> first{}, now{};
+    auto record = [](void* c, int i) {
+        (*static_cast<std::array<std::thread::id, 6>*>(c))[std::size_t(i)] = std::this_thread::get_id();
+    };
+    workers.run(6, record, &first);
+    for (int call = 0; call < 50; ++call) {
+        workers.run(6, record, &now);
+        ASSERT_EQ(now, first) << "call " << call;
+    }
+    // the work is spread: the caller and all three helpers take a part
+    std::set<std::thread::id> threads(first.begin(), first.end());
+    EXPECT_EQ(threads.size(), 4u);
+}
+
+// The helpers follow the cores the process may run on, not the machine's count:
+// on one core there are none, so the rows are halftoned without threads.
+TEST(PlaneWorkers, HelpersFollowTheCoresTheProcessMayUse) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned narrowed = PlaneWorkers::usableCores(), helpers = PlaneWorkers::helpersFor(8);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(narrowed, 1u);
+    EXPECT_EQ(helpers, 0u);
+    EXPECT_EQ(PlaneWorkers::usableCores(), unsigned(CPU_COUNT(&saved)));
+    EXPECT_EQ(PlaneWorkers::helpersFor(1), 0u);
 }
 
 // Error diffusion of all planes at once gives the bytes of the one-plane-at-a-time

@@ -13,20 +13,12 @@ std::filesystem::path sampleProfile() {
     return std::filesystem::path(build ? build : ".") / "bin/Profiles/VEZEZU_SOL_CMYK_NORMAL.icc";
 }
 
-BlackGenerationSettings custom() {
-    BlackGenerationSettings s;
-    s.begin = 0.25;
-    s.smoothing = 0.3;
-    s.transitionEnd = 0.9;
-    s.effect = 0.8;
-    s.inkLimit = 700;
-    s.mode = 0;
-    return s;
-}
+// Begin, Smoothing, TransitionEnd, Effect, InkLimit, Mode
+constexpr BlackGenerationSettings kCustom{0.25, 0.3, 0.9, 0.8, 700, 0};
 
 TEST(BlackGenerationEditor, PresetsKeepTheInkLimitAndCancelRestoresEverything) {
     ColourEngine engine{std::filesystem::path("/nonexistent")};
-    engine.blackGeneration() = custom();
+    engine.blackGeneration() = kCustom;
     BlackGenerationEditorModel editor(engine);
     EXPECT_EQ(editor.choice(), 0);
     ASSERT_EQ(BlackGenerationEditorModel::choices()[5], "Total BG (all CMY, no K)");
@@ -49,11 +41,11 @@ TEST(BlackGenerationEditor, PresetsKeepTheInkLimitAndCancelRestoresEverything) {
     EXPECT_NEAR(inkCoveragePercent(255), 100.0, 1e-9);
     // "Current Settings" is the copy taken at opening, without its ink limit
     editor.choose(0);
-    EXPECT_TRUE(SettingsEqual(s, custom()));
+    EXPECT_TRUE(SettingsEqual(s, kCustom));
     EXPECT_EQ(s.inkLimit, 255);
     editor.choose(1);
     editor.restore();
-    EXPECT_EQ(engine.blackGeneration(), custom());
+    EXPECT_EQ(engine.blackGeneration(), kCustom);
 }
 
 TEST(BlackGenerationEditor, PlotAndThumbnailFollowTheEngine) {
@@ -87,6 +79,10 @@ TEST(BlackGenerationEditor, PlotAndThumbnailFollowTheEngine) {
     EXPECT_EQ(thumb.pixel(0, 0), (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_EQ(thumb.pixel(15, 3), (std::array<uint8_t, 3>{192, 192, 192}));
     EXPECT_EQ(thumb.pixel(50, 3), (std::array<uint8_t, 3>{164, 164, 164}));
+    // the engine's reset curve ends on the right edge; the frame stays whole
+    engine.blackGeneration().reset();
+    thumb = DrawBlackGenerationThumbnail(engine, 100, 60);
+    for (int y = 0; y < 60; ++y) EXPECT_EQ(thumb.pixel(99, y), (std::array<uint8_t, 3>{0, 0, 0})) << y;
     EXPECT_EQ(BlackGenerationEditorModel::pointerText(0, 255), "Black Channel Value: 100.00%  Ink Value: 0.00%");
 }
 

@@ -2,33 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/settings_test_support.h"
 #include "support/temp_folder.h"
 
 namespace vz {
 namespace {
-
-// Answers every question with `answer` and keeps the texts.
-class AnsweringInteraction final : public UserInteraction {
-public:
-    explicit AnsweringInteraction(MessageAnswer a) : answer(a) {}
-    MessageAnswer answer;
-    std::vector<std::string> questions;
-    MessageAnswer messageBox(std::string_view text, std::string_view, MessageButtons, MessageIcon) override {
-        questions.emplace_back(text);
-        return answer;
-    }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t) override {}
-    intptr_t ownerWindow() const override { return 0; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
-};
 
 struct PathsFixture : ::testing::Test {
     test::TempFolder dir;
@@ -50,9 +28,10 @@ TEST_F(PathsFixture, ConfirmingStoresEveryFieldAndCreatesNewFolders) {
     EXPECT_EQ(model.fields()[1], host());
     const std::filesystem::path typed = dir / "new" / "cache";
     model.fields()[kCached] = typed.string();
-    AnsweringInteraction yes(MessageAnswer::Yes);
+    test::PreparedPerson yes;
+    yes.answers = {MessageAnswer::Yes};
     model.accept(yes);
-    EXPECT_EQ(yes.questions, std::vector<std::string>{"Update System Paths?"});
+    EXPECT_EQ(yes.messages, std::vector<std::string>{"Update System Paths?"});
     EXPECT_TRUE(std::filesystem::is_directory(typed));
     EXPECT_EQ(store.readString(kKestrawynKey, "CacheDir"), typed.string() + "/");
     EXPECT_EQ(store.readString(kKestrawynKey, "ImageDir"), host());
@@ -71,9 +50,10 @@ TEST_F(PathsFixture, NoStoresNothingAndDefaultsOnlyFillTheFields) {
     EXPECT_EQ(model.fields()[kProfiles], host() + "Profiles/");
     EXPECT_EQ(store.readString(kKestrawynKey, "ProfileDir"), own.string() + "/");
     model.fields()[kCached] = (dir / "never").string();
-    AnsweringInteraction no(MessageAnswer::No);
+    test::PreparedPerson no;
+    no.answers = {MessageAnswer::No};
     model.accept(no);
-    EXPECT_EQ(no.questions.size(), 1u);
+    EXPECT_EQ(no.messages.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir / "never"));
     EXPECT_EQ(store.readString(kKestrawynKey, "ProfileDir"), own.string() + "/");
     EXPECT_EQ(store.readString(kKestrawynKey, "CacheDir"), std::nullopt);

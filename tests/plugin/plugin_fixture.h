@@ -27,12 +27,20 @@ public:
 class RecordingInteraction final : public UserInteraction {
 public:
     std::vector<std::string> messages;
+    // Questions answered Yes when set (else the safe answer); input boxes take
+    // these answers in turn (else they are cancelled).
+    bool answerYes = false;
+    std::vector<std::string> inputs;
     MessageAnswer messageBox(std::string_view text, std::string_view, MessageButtons buttons, MessageIcon) override {
         messages.emplace_back(text);
+        if (answerYes && (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel)) return MessageAnswer::Yes;
         return safeAnswer(buttons);
     }
     std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
-        return std::nullopt;
+        if (inputs.empty()) return std::nullopt;
+        std::string answer = inputs.front();
+        inputs.erase(inputs.begin());
+        return answer;
     }
     void beep() override {}
     void processMessages() override {}

@@ -259,14 +259,14 @@ TEST_F(Dialog, TheGcrGraphFollowsTheBlackGeneration) {
         model.applyGcrPreset(preset);
         return model.gcrGraph(150, 150);
     };
-    const Bitmap none = draw(0), total = draw(3);
-    EXPECT_EQ(pixelAt(none.raw(), 0, 0), (PixelColour{0, 0, 0}));        // the frame
-    EXPECT_EQ(pixelAt(none.raw(), 20, 100), (PixelColour{192, 192, 192}));  // the background
+    const RgbImage none = draw(0), total = draw(3);
+    EXPECT_EQ(none.pixel(0, 0), (std::array<uint8_t, 3>{0, 0, 0}));        // the frame
+    EXPECT_EQ(none.pixel(20, 100), (std::array<uint8_t, 3>{192, 192, 192}));  // the background
     // Without black generation the grey curve lies on the bottom; with all of it
     // on the top, so the pictures differ column after column.
     int differing = 0;
     for (int x = 1; x < 149; ++x)
-        for (int y = 1; y < 149; ++y) differing += pixelAt(none.raw(), x, y) != pixelAt(total.raw(), x, y);
+        for (int y = 1; y < 149; ++y) differing += none.pixel(x, y) != total.pixel(x, y);
     EXPECT_GT(differing, 150);
     // the engine keeps the settings' record, and no profile stays loaded
     EXPECT_EQ(plugin->colourEngine().blackGeneration(), plugin->state().blackGeneration());

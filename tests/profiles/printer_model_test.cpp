@@ -156,7 +156,7 @@ TEST(PrinterModelFit, RefusesSwatchesThatCannotCarryAModel) {
     };
     const Case cases[] = {
         {"no paper", [](auto& s) { std::erase_if(s, [](const MeasuredSwatch& m) { return !(m.inks[0] | m.inks[1] | m.inks[2] | m.inks[3]); }); }, "paper"},
-        {"no full cyan", [](auto& s) { std::erase_if(s, [](const MeasuredSwatch& m) { return m.inks[1] == 255; }); }, "full-ink patch of cyan"},
+        {"no cyan alone", [](auto& s) { std::erase_if(s, [](const MeasuredSwatch& m) { return m.inks[1] && !(m.inks[0] | m.inks[2] | m.inks[3]); }); }, "no patch of cyan alone"},
         {"not a colour", [](auto& s) { s[5].lab.l = std::nan(""); }, "no measured colour"},
         {"mix-up", [](auto& s) { s.push_back(s[20]); s.back().lab.a += 25; }, "inconsistent"},
         {"too few", [](auto& s) { s.resize(10); }, "too few"},

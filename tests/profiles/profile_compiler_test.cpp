@@ -69,11 +69,11 @@ TEST(CgatsMeasurements, XyzColumnsAndBadValues) {
     };
     const Case bad[] = {
         {"BEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0 x 0 50 0 0\nEND_DATA\n",
-         "x.ti3:5: field CMYK_Y is not a number"},
-        {"BEGIN_DATA_FORMAT\nCMYK_C LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n0 50 0\nEND_DATA\n", "3 values"},
-        {"BEGIN_DATA_FORMAT\nCMYK_C RGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\nEND_DATA\n", "no LAB_L"},
+         "x.ti3: measurement 1: field CMYK_Y is not a number"},
+        {"BEGIN_DATA_FORMAT\nCMYK_C LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n0 50 0\nEND_DATA\n", "field LAB_B is missing"},
+        {"BEGIN_DATA_FORMAT\nCMYK_C RGB_R\nEND_DATA_FORMAT\nBEGIN_DATA\n0 0\nEND_DATA\n", "no LAB_L"},
         {"BEGIN_DATA_FORMAT\nCMYK_C LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n250 50 0 0\nEND_DATA\n", "not a percentage"},
-        {"just text\n", "no BEGIN_DATA"},
+        {"just text\n", "no data format"},
     };
     for (const Case& c : bad) {
         try {
@@ -230,26 +230,26 @@ TEST(ProfileCompiler, RefusesWhatItCannotCompile) {
         const char* message;
     };
     const Case cases[] = {
-        {"missing profile", [&] { return CompileOptions{folder / "none.icc", {}, 8, {}}; }, "no such profile"},
-        {"missing measurements", [&] { return CompileOptions{profileWith(""), folder / "none.ti3", 8, {}}; }, "no such measurement file"},
+        {"missing profile", [&] { return CompileOptions{folder / "none.icc", {}, 8, {}, false, {}}; }, "no such profile"},
+        {"missing measurements", [&] { return CompileOptions{profileWith(""), folder / "none.ti3", 8, {}, false, {}}; }, "no such measurement file"},
         {"no swatches", [&] {
              std::filesystem::path p = folder / "empty.icc";
              std::ofstream(p) << kHeader;
-             return CompileOptions{p, {}, 8, {}};
+             return CompileOptions{p, {}, 8, {}, false, {}};
          }, "no measured swatches"},
         {"non-numeric field", [&] {
              std::filesystem::path p = writeProfile(folder, good);
              IniFile ini(p);
              ini.writeString("SWATCHES", "3", "00,ZZ,00,00,00,00, C,50.00,0.00,0.00,808080");
              ini.flush();
-             return CompileOptions{p, {}, 8, {}};
+             return CompileOptions{p, {}, 8, {}, false, {}};
          }, "sample.icc"},
         {"too few swatches", [&] {
              std::filesystem::path p = folder / "few.icc";
              IniFile ini = IniFile::fromText(kHeader, p);
              writeSwatches(ini, std::vector<SwatchLine>(good.begin(), good.begin() + 8));
              ini.flush();
-             return CompileOptions{p, {}, 8, {}};
+             return CompileOptions{p, {}, 8, {}, false, {}};
          }, "too few swatches"},
     };
     for (const Case& c : cases) {

@@ -19,16 +19,8 @@ std::string sampleProfile() {
     return std::string(build ? build : ".") + "/bin/Profiles/VEZEZU_SOL_CMYK_NORMAL.icc";
 }
 
-BlackGenerationSettings startingSettings() {
-    BlackGenerationSettings s;
-    s.begin = 0.2;
-    s.smoothing = 0.45;
-    s.transitionEnd = 0.85;
-    s.effect = 0.9;
-    s.inkLimit = 765;
-    s.mode = 1;
-    return s;
-}
+// Begin, Smoothing, TransitionEnd, Effect, InkLimit, Mode
+constexpr BlackGenerationSettings kStarting{0.2, 0.45, 0.85, 0.9, 765, 1};
 
 void typeInto(QDoubleSpinBox* edit, const char* text) {
     edit->setFocus();
@@ -41,7 +33,7 @@ TEST(BlackGenerationEditorWindow, PresetsEditsAndCancel) {
     test::startQt();
     ColourEngine engine{std::filesystem::path("/nonexistent")};
     engine.LoadProfile(sampleProfile(), false, 0.0);
-    engine.blackGeneration() = startingSettings();
+    engine.blackGeneration() = kStarting;
     bool accepted = true;
     test::onNextModal([&](QWidget& window) {
         EXPECT_EQ(window.windowTitle(), "Black Generation Options");
@@ -74,19 +66,19 @@ TEST(BlackGenerationEditorWindow, PresetsEditsAndCancel) {
     });
     accepted = runBlackGenerationEditor(nullptr, engine);
     EXPECT_FALSE(accepted);
-    EXPECT_EQ(engine.blackGeneration(), startingSettings());
+    EXPECT_EQ(engine.blackGeneration(), kStarting);
 }
 
 TEST(BlackGenerationEditorWindow, AcceptKeepsTheChoiceAndResetPutsTheOpeningBack) {
     test::startQt();
     ColourEngine engine{std::filesystem::path("/nonexistent")};
-    engine.blackGeneration() = startingSettings();
+    engine.blackGeneration() = kStarting;
     test::onNextModal([&](QWidget& window) {
         auto* preset = test::child<QComboBox>(window, "preset");
         preset->setFocus();
         QTest::keyClick(preset, Qt::Key_Down);  // "Standard Mode"
         test::child<QPushButton>(window, "reset")->click();
-        EXPECT_EQ(engine.blackGeneration(), startingSettings());
+        EXPECT_EQ(engine.blackGeneration(), kStarting);
         EXPECT_EQ(test::child<QDoubleSpinBox>(window, "begin")->value(), 0.2);
         QTest::keyClick(preset, Qt::Key_End);  // "Total BG (all CMY, no K)"
         test::child<QPushButton>(window, "accept")->click();

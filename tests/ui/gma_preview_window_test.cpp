@@ -99,7 +99,7 @@ TEST_F(PreviewWindowTest, PresetsSlidersAndTheThumbnailPrint) {
         EXPECT_TRUE(test::child<QPushButton>(window, name)->isHidden()) << name;
 
     // The profile's prepared adjustments: choosing one loads it and becomes the reset copy.
-    const std::vector<GmaPreset> presets = profilePresets(IniFile(profile));
+    const std::vector<ProfilePreset> presets = profilePresets(IniFile(profile));
     ASSERT_GE(presets.size(), 2u);
     window.choosePreset(2);
     GmaRecord expected;

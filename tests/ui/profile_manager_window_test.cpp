@@ -1,11 +1,12 @@
 // The profile manager window on the shipped sample profiles and on a folder of
 // its own: tree, filters, details, Select with and without a compiled table,
-// Compile, Introduce New Profile, Web Update, and selectProfileDialog.
+// Compile, Introduce New Profile, Web Update, Set Paths, and selectProfileDialog.
 #include "ui/profile_manager_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -195,6 +196,38 @@ TEST_F(ProfileManagerWindowTest, SelectProfileDialogReturnsTheChoiceOrNothing) {
     test::onNextModal([](QWidget& w) { test::child<QPushButton>(w, "buttonCancel")->click(); });
     EXPECT_EQ(selectProfileDialog(nullptr, setup(), (own / "Banner.icc").string(), "VEZEZU_SOL", engine, ui, shell),
               std::nullopt);
+}
+
+std::vector<std::string> leafPaths(const QTreeWidget& tree) {
+    std::vector<std::string> paths;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree), QTreeWidgetItemIterator::NoChildren); *it; ++it)
+        paths.push_back((*it)->toolTip(0).toStdString());
+    return paths;
+}
+
+TEST_F(ProfileManagerWindowTest, SetPathsShowsTheProfilesOfTheNewFoldersAfterOk) {
+    EXPECT_EQ(ProfileManagerWindow(setup(), engine, ui, shell).findChild<QAction*>("actionSetPaths"), nullptr);
+
+    const std::filesystem::path other = dir / "other";
+    std::filesystem::create_directories(other);
+    writeProfile(other / "Mesh.icc", "MESH", "Mesh");
+    std::optional<ProfileManagerSetup> answer;  // Cancel first
+    int opened = 0;
+    ProfileManagerWindow window(setup(), engine, ui, shell, nullptr, [&](QWidget* parent) {
+        ++opened;
+        EXPECT_NE(parent, nullptr);
+        return answer;
+    });
+    QAction* setPaths = test::child<QAction>(window, "actionSetPaths");
+    EXPECT_EQ(setPaths->text(), "Set &Paths");
+    const std::vector<std::string> before = leafPaths(*window.tree());
+    ASSERT_EQ(before.size(), 2u);
+    setPaths->trigger();
+    EXPECT_EQ(leafPaths(*window.tree()), before);
+    answer = ProfileManagerSetup{{other}, user, {bin}, {}};
+    setPaths->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(leafPaths(*window.tree()), std::vector<std::string>{(other / "Mesh.icc").string()});
 }
 
 }  // namespace

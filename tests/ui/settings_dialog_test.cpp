@@ -16,11 +16,15 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <fstream>
 
 #include "plugin/settings_dither_page.h"
 #include "plugin/settings_test_support.h"
 #include "qt_test_support.h"
+#include "ui/metric_number_box.h"
 #include "ui/qt_window_factory.h"
 
 namespace vz {
@@ -185,18 +189,22 @@ TEST_F(SettingsWindow, DitherAndGcrPages) {
 TEST_F(SettingsWindow, CustomGcrEditsTheBlocksBlackGeneration) {
     SettingsDialogTools tools;
     double seen = -1;
-    bool accept = false;
+    bool accept = false, profileLoaded = false;
     tools.editBlackGeneration = [&](QWidget*) {
         BlackGenerationSettings& working = plugin->colourEngine().blackGeneration();
         seen = working.begin;
+        profileLoaded = plugin->colourEngine().profileLoaded();  // the editor draws the profile's inks
         working.begin = 0.3;
         return accept;
     };
+    plugin->state().setProfileName((profiles / "Gloss_Normal.icc").string());
     plugin->state().setBlackGeneration({0.6, 0.5, 0.8, 0.6, 1020, 1});
     open(tools);
     EXPECT_TRUE(child<QRadioButton>("radioGcrLight")->isChecked());
     child<QPushButton>("buttonCustomGcr")->click();  // cancelled
     EXPECT_DOUBLE_EQ(seen, 0.6);
+    EXPECT_TRUE(profileLoaded);
+    EXPECT_FALSE(plugin->colourEngine().profileLoaded());
     EXPECT_DOUBLE_EQ(plugin->state().blackGeneration().begin, 0.6);
     accept = true;
     child<QPushButton>("buttonCustomGcr")->click();
@@ -240,13 +248,148 @@ TEST_F(SettingsWindow, TheWindowFactoryShowsItModally) {
     person.answers = {MessageAnswer::Yes};  // go on without a profile
     test::onNextModal([](QWidget& modal) {
         ASSERT_EQ(modal.objectName(), "fsettings");
+        // the page size page asked for
+        EXPECT_EQ(test::child<QTabWidget>(modal, "pages")->currentWidget()->objectName(), "TabPageSize");
         test::child<QRadioButton>(modal, "radioMethod3")->click();
         test::child<QPushButton>(modal, "buttonOk")->click();
     });
     EXPECT_EQ(factory.runSettingsDialog(*model, true), std::optional<bool>(true));
     EXPECT_EQ((*storedBlock())[VZ_DS_SCREEN_MODE], 3);
-    test::onNextModal([](QWidget& modal) { test::child<QPushButton>(modal, "buttonCancel")->click(); });
+    test::onNextModal([](QWidget& modal) {
+        EXPECT_EQ(test::child<QTabWidget>(modal, "pages")->currentWidget()->objectName(), "TabGeneral");
+        test::child<QPushButton>(modal, "buttonCancel")->click();
+    });
     EXPECT_EQ(factory.runSettingsDialog(*model, false), std::optional<bool>(false));
+}
+
+// The dialog as the plug-in opens it, into each window it joins and back.
+TEST_F(SettingsWindow, FromTheDialogIntoEachJoinedWindowAndBack) {
+    QtInteraction qt;
+    QtWindowFactory factory(qt, spooler, shell);
+    plugin->state().setProfileName((profiles / "Gloss_Normal.icc").string());
+    plugin->state().setBlackGeneration({0.6, 0.5, 0.8, 0.6, 800, 1});  // "Light"
+    const DriverState before = plugin->state();
+    // Each step runs on the window up at that moment; one that opens a window
+    // hands the next step on before it clicks.
+    auto chooseEditorPreset = [](QWidget& editor, int downs) {
+        auto* preset = test::child<QComboBox>(editor, "preset");
+        preset->setFocus();
+        for (int i = 0; i < downs; ++i) QTest::keyClick(preset, Qt::Key_Down);
+    };
+    auto selectLeaf = [](QWidget& manager, const std::string& path) {
+        auto* tree = test::child<QTreeWidget>(manager, "TreeView1");
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->toolTip(0).toStdString() == path) {
+                tree->setCurrentItem(*it);
+                return true;
+            }
+        return false;
+    };
+    bool ran = false;
+    test::onNextModal([&](QWidget& dialog) {
+        auto* pages = test::child<QTabWidget>(dialog, "pages");
+        pages->setCurrentWidget(test::child<QWidget>(dialog, "TabGcr"));
+        EXPECT_TRUE(test::child<QRadioButton>(dialog, "radioGcrLight")->isChecked());
+
+        // Custom GCR, Cancel: nothing changes.
+        test::onNextModal([&](QWidget& editor) {
+            EXPECT_EQ(editor.objectName(), "blackgen");
+            EXPECT_EQ(test::child<QDoubleSpinBox>(editor, "begin")->value(), 0.6);
+            EXPECT_NEAR(test::child<QDoubleSpinBox>(editor, "inkCoverage")->value(), 800 * 100.0 / 255, 0.05);
+            chooseEditorPreset(editor, 5);  // "Total BG (all CMY, no K)"
+            test::child<QPushButton>(editor, "cancel")->click();
+        });
+        test::child<QPushButton>(dialog, "buttonCustomGcr")->click();
+        EXPECT_EQ(plugin->state().blackGeneration(), before.blackGeneration());
+        EXPECT_TRUE(test::child<QRadioButton>(dialog, "radioGcrLight")->isChecked());
+
+        // Custom GCR, Accept: the page shows what the editor accepted.
+        test::onNextModal([&](QWidget& editor) {
+            chooseEditorPreset(editor, 5);
+            test::saveScreen(editor, "joined_black_generation_editor");
+            test::child<QPushButton>(editor, "accept")->click();
+        });
+        test::child<QPushButton>(dialog, "buttonCustomGcr")->click();
+        EXPECT_EQ(plugin->state().blackGeneration(), (BlackGenerationSettings{0.0, 0.5, 0.0, 1.0, 800, 1}));
+        EXPECT_TRUE(test::child<QRadioButton>(dialog, "radioGcrTotal")->isChecked());
+        test::saveScreen(dialog, "joined_gcr_page_after_editor");
+
+        // Set Paths, Cancel.
+        pages->setCurrentWidget(test::child<QWidget>(dialog, "TabOutput"));
+        test::onNextModal([&](QWidget& paths) {
+            EXPECT_EQ(paths.objectName(), "fpaths");
+            test::saveScreen(paths, "joined_paths_dialog");
+            test::child<QPushButton>(paths, "cancel")->click();
+        });
+        test::child<QPushButton>(dialog, "buttonSetPaths")->click();
+
+        // Select Profile: the manager's own Set Paths, then a profile chosen there
+        // is applied whole.
+        pages->setCurrentWidget(test::child<QWidget>(dialog, "TabProfiles"));
+        // the manager lists profiles that name all five of its groups
+        std::string banner = profileText("CMYK", 0, "HIRES", 0.25, 765);
+        banner.insert(banner.find("[Search Info]\n") + 14, "MEDIA_Catagory=BANNER\nINK_Catagory=SOLVENT\n");
+        writeProfile("Banner_Hires", banner);
+        const std::string hires = (profiles / "Banner_Hires.icc").string();
+        test::onNextModal([&](QWidget& manager) {
+            EXPECT_EQ(manager.objectName(), "fgetprofile");
+            test::onNextModal([](QWidget& paths) {
+                EXPECT_EQ(paths.objectName(), "fpaths");
+                test::child<QPushButton>(paths, "cancel")->click();
+            });
+            test::child<QAction>(manager, "actionSetPaths")->trigger();
+            EXPECT_TRUE(selectLeaf(manager, hires));
+            test::saveScreen(manager, "joined_profile_manager");
+            test::child<QPushButton>(manager, "buttonSelect")->click();
+            if (manager.isVisible()) {
+                ADD_FAILURE() << "Select did not close the manager";
+                test::child<QPushButton>(manager, "buttonCancel")->click();
+            }
+        });
+        test::child<QPushButton>(dialog, "buttonSelectProfile")->click();
+        EXPECT_EQ(test::child<QLineEdit>(dialog, "editProfile")->text().toStdString(), hires);
+        EXPECT_EQ(plugin->state().blackGeneration().inkLimit, 765);  // the profile's own
+
+        // Page Size: a typed width goes into the block; the profile check follows Properties.
+        pages->setCurrentWidget(test::child<QWidget>(dialog, "TabPageSize"));
+        auto* width = test::child<MetricNumberBox>(dialog, "pageWidth");
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, "1000 mm");
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_FLOAT_EQ(plugin->state().mediaWidth(), 1000.0f);
+        test::saveScreen(dialog, "joined_page_size");
+        pages->setCurrentWidget(test::child<QWidget>(dialog, "TabProperties"));
+        test::child<QPushButton>(dialog, "draft")->click();
+        EXPECT_EQ(plugin->state().resolutionX(), 540);
+        EXPECT_EQ(test::child<QLabel>(dialog, "labelCheck2")->text(), "Current 540 x 360 dpi.");
+        test::saveScreen(dialog, "joined_properties");
+
+        // Help: the manual's settings chapter, or why not.
+        const std::filesystem::path manual = dir / "host" / "Manual" / "index.html";
+        test::child<QPushButton>(dialog, "buttonHelp")->click();
+        EXPECT_EQ(person.messages.back(), "The user manual is missing: " + manual.string());
+        std::filesystem::create_directories(manual.parent_path());
+        std::ofstream(manual) << "<html></html>";
+        shell.openSucceeds = false;
+        test::child<QPushButton>(dialog, "buttonHelp")->click();
+        EXPECT_NE(person.messages.back().find("no web browser could be started"), std::string::npos);
+        shell.openSucceeds = true;
+        const std::size_t messages = person.messages.size();
+        test::child<QPushButton>(dialog, "buttonHelp")->click();
+        EXPECT_EQ(person.messages.size(), messages);
+        EXPECT_EQ(shell.requests.back(), (RecordingShell::Request{"open", {manual.string() + "#settings"}}));
+
+        person.answers = {MessageAnswer::Yes};  // go on whatever the profile check says
+        test::child<QPushButton>(dialog, "buttonOk")->click();
+        ran = true;
+    });
+    EXPECT_EQ(factory.runSettingsDialog(*model, true), std::optional<bool>(true));
+    ASSERT_TRUE(ran);
+    const std::vector<uint8_t> stored = *storedBlock();
+    const auto held = plugin->state().bytes();
+    EXPECT_EQ(stored, std::vector<uint8_t>(held.begin(), held.end()));
+    EXPECT_FLOAT_EQ(plugin->state().mediaWidth(), 1000.0f);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ int run(int argc, char** argv) {
 
     if (inkSet.empty() && !profile.empty()) {
         IniFile ini{std::filesystem::path(profile)};
-        inkSet = profileInkCount(ini) == 6 ? ini.readString("Search Info", "INK_Set", "CMYK_OrGr") : "CMYK";
+        inkSet = ini.readString("Search Info", "INK_Set", profileInkCount(ini) == 6 ? "CMYK_OrGr" : "CMYK");
     }
     auto set = virtualInkSetFromName(inkSet.empty() ? "CMYK" : inkSet);
     if (!set) throw UsageError("unknown ink set " + inkSet);
@@ -235,13 +235,13 @@ int run(int argc, char** argv) {
     PrintedColour print = [&printer](const NodeInks& x) {
         VirtualInkAmounts amounts{};
         std::copy(x.begin(), x.end(), amounts.begin());
-        return printer.measure(amounts);
+        return printer.measurePrinted(amounts);
     };
 
     RgbSeparation separate;
     std::shared_ptr<void> host;
     std::vector<NodeInks> nodes = inks.empty() ? jobTable(profile, intent, separate, host) : readInks(inks, separate);
-    PrinterHueChroma limit(print, printer.planeCount());
+    PrinterHueChroma limit(print, printer.printedPlaneCount());
     PrintQualityFigures f = measurePrintQuality(nodes, separate, print, limit);
     std::string name = (inks.empty() ? profile : inks) + " on the " + modelName + " printer" +
                        (intentName.empty() ? "" : ", intent " + intentName);

@@ -10,7 +10,9 @@
 // "SWATCHES" section holds them; OUT gets the same form back (the profile with
 // only its swatches changed). Without OUT, or with "-", the lines go to
 // standard output. --lab takes decimal amounts 0..255 in plane order (black,
-// cyan, magenta, yellow, then the ink set's extra inks). --printer alternate
+// cyan, magenta, yellow, then the ink set's extra inks). --as-printed takes the
+// swatches' inks as a job's table planes and splits the light inks from cyan
+// and magenta as the print engine does (the sample profiles of those ink sets). --printer alternate
 // prints on the second virtual printer, which colour work is checked on too.
 #include <charconv>
 #include <cstdio>
@@ -34,8 +36,9 @@ namespace {
 using namespace vz;
 
 constexpr const char* kUsage =
-    "usage: vz-virtual-printer --ink-set CMYK|CMYK_OrGr|CMYK_LCLM [--printer standard|alternate]\n"
-    "                          [--noise SIGMA] [--seed N] [--cgats FILE] (IN | --builtin) [OUT]\n"
+    "usage: vz-virtual-printer --ink-set CMYK|CMYK_OrGr|CMYK_LCLM|CMYK_OrGr_LCLM|CMYK_LCLM_MCMM\n"
+    "                          [--printer standard|alternate] [--noise SIGMA] [--seed N] [--cgats FILE]\n"
+    "                          [--as-printed] (IN | --builtin) [OUT]\n"
     "       vz-virtual-printer --ink-set SET [--printer P] --lab K,C,M,Y[,E1,E2]\n";
 
 struct UsageError : std::runtime_error {
@@ -49,6 +52,7 @@ struct Options {
     uint64_t seed = 1;
     std::string cgats;
     bool builtin = false;
+    bool asPrinted = false;
     std::string lab;
     std::vector<std::string> files;
 };
@@ -72,7 +76,8 @@ Options parseArguments(int argc, char** argv) {
         if (a == "--ink-set") {
             std::string name = value(i);
             o.inkSet = virtualInkSetFromName(name);
-            if (!o.inkSet) throw UsageError("unknown ink set " + name + " (CMYK, CMYK_OrGr or CMYK_LCLM)");
+            if (!o.inkSet)
+                throw UsageError("unknown ink set " + name + " (CMYK, CMYK_OrGr, CMYK_LCLM, CMYK_OrGr_LCLM or CMYK_LCLM_MCMM)");
         } else if (a == "--printer") {
             std::string name = value(i);
             auto variant = virtualPrinterVariantFromName(name);
@@ -87,6 +92,8 @@ Options parseArguments(int argc, char** argv) {
             o.cgats = value(i);
         } else if (a == "--builtin") {
             o.builtin = true;
+        } else if (a == "--as-printed") {
+            o.asPrinted = true;
         } else if (a == "--lab") {
             o.lab = value(i);
         } else if (a == "--help" || a == "-h") {
@@ -177,7 +184,7 @@ int run(int argc, char** argv) {
     }
 
     MeasurementNoise noise(o.noise, o.seed);
-    for (SwatchLine& s : swatches) s = measureSwatch(printer, s, &noise);
+    for (SwatchLine& s : swatches) s = measureSwatch(printer, s, &noise, o.asPrinted);
 
     if (profile) {
         writeSwatches(*profile, swatches);
