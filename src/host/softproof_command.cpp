@@ -100,6 +100,10 @@ int runSoftProof(HostSession& session, const SoftProofOptions& o) {
     setPreviewPicture(session, o.image);
     if (o.window) {
         const bool accepted = d.chooseData(VZ_CHOOSE_GMA_TOOLS) != 0;
+        if (!accepted) {
+            const std::string reason = session.lastError();
+            if (!reason.empty()) throw HostError(reason + "; nothing changed");
+        }
         if (accepted) session.keepSettingsBlock();
         if (!o.quiet)
             std::fprintf(stderr, "%s\n", accepted ? "the chosen gamut mapping is kept in the settings"

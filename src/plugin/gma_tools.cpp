@@ -5,6 +5,7 @@
 #include "colour/gamut_chart.h"
 #include "colour/profile_paths.h"
 #include "gma/soft_proof_picture.h"
+#include "platform/error.h"
 #include "plugin/plugin.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -64,7 +65,8 @@ bool GmaTools::choose() {
                               pageWidth_,
                               pageHeight_};
     std::optional<bool> accepted = plugin_.windows().runGmaPreview(session);
-    if (!accepted || !*accepted) return false;
+    if (!accepted) throw Error(ErrorKind::Unusable, "no display: the soft-proof window needs one");
+    if (!*accepted) return false;
     state.setGma(engine.workingGma());
     state.setBlackGeneration(engine.blackGeneration());
     return true;

@@ -172,10 +172,11 @@ TEST_F(RiphostSoftProof, ChartAndProofAsAHostGetsThemAndTheCommandsMistakes) {
     EXPECT_EQ(nowhere.exitCode, 2);
     EXPECT_NE(nowhere.err.find("-o or --window"), std::string::npos) << nowhere.err;
     EXPECT_EQ(run({"gma-data", "3", "-o", (dir / "x.png").string()}).exitCode, 2);
-    // Without a display the window changes nothing and says so.
+    // Without a display the window changes nothing and says so, as a failure.
     test::CommandResult window = run({"softproof", (dir / "wide.png").string(), "--profile", profile, "--window"});
-    EXPECT_EQ(window.exitCode, 0) << window.err;
-    EXPECT_NE(window.err.find("changed nothing"), std::string::npos) << window.err;
+    EXPECT_EQ(window.exitCode, 1) << window.err;
+    EXPECT_NE(window.err.find("no display"), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("nothing changed"), std::string::npos) << window.err;
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(GmaToolsTest, WithoutAWindowTheTestPictureIsMadeAndNothingChanges) {
     plugin.state().setMediaWidth(1220);
     plugin.state().setMediaLength(3000.4f);
     const DriverState::Bytes before = plugin.state().bytes();
-    EXPECT_FALSE(plugin.chooseData(VZ_CHOOSE_GMA_TOOLS));
+    // The window was asked for and none could be shown: the call fails with the reason.
+    EXPECT_THROW(plugin.chooseData(VZ_CHOOSE_GMA_TOOLS), Error);
     EXPECT_EQ(windows.shown, 1);
     EXPECT_EQ(plugin.colourEngine().softProof().width(), 80);
     EXPECT_EQ(plugin.colourEngine().softProof().height(), 320);
