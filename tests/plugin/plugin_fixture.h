@@ -12,6 +12,7 @@
 #include "platform/recording_spooler.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
+#include "support/interaction_stub.h"
 #include "plugin/plugin.h"
 #include "plugin/status_window.h"
 #include "support/temp_folder.h"
@@ -24,7 +25,7 @@ public:
     uint32_t tickCount() override { return now; }
 };
 
-class RecordingInteraction final : public UserInteraction {
+class RecordingInteraction final : public InteractionStub {
 public:
     std::vector<std::string> messages;
     // Questions answered Yes when set (else the safe answer); input boxes take
@@ -42,8 +43,6 @@ public:
         inputs.erase(inputs.begin());
         return answer;
     }
-    void beep() override {}
-    void processMessages() override {}
     void setOwnerWindow(intptr_t handle) override { owner = handle; }
     intptr_t ownerWindow() const override { return owner; }
     void setProgressText(std::string_view text) override { progress.emplace_back(text); }

@@ -13,6 +13,7 @@
 #include "platform/recording_spooler.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
+#include "support/interaction_stub.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_fixture.h"
 #include "plugin/settings_dialog_model.h"
@@ -20,7 +21,7 @@
 
 namespace vz::test {
 
-class PreparedPerson final : public UserInteraction {
+class PreparedPerson final : public InteractionStub {
 public:
     std::deque<MessageAnswer> answers;               // else the safe answer
     std::deque<std::optional<std::string>> typed;    // input boxes; else cancelled
@@ -41,13 +42,6 @@ public:
         return t;
     }
     void beep() override { ++beeps; }
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t) override {}
-    intptr_t ownerWindow() const override { return 0; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
 };
 
 struct SettingsFixture : ::testing::Test {

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "gma/soft_proof_picture.h"
+#include "support/interaction_stub.h"
 #include "platform/ini_file.h"
 #include "support/temp_folder.h"
 #include "ui/gma_preview_window.h"
@@ -26,7 +27,7 @@ namespace vz {
 namespace {
 
 // Questions with prepared answers, input boxes too.
-class Answers final : public UserInteraction {
+class Answers final : public test::InteractionStub {
 public:
     std::deque<MessageAnswer> answers;
     std::deque<std::string> inputs;
@@ -46,13 +47,6 @@ public:
         return a;
     }
     void beep() override { ++beeps; }
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t) override {}
-    intptr_t ownerWindow() const override { return 0; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
 };
 
 struct Printed {

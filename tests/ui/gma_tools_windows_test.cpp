@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "colour/gma_section.h"
+#include "support/interaction_stub.h"
 #include "gma/colour_chart.h"
 #include "gma/gma_editor_commands.h"
 #include "platform/ini_file.h"
@@ -37,7 +38,7 @@ namespace {
 const char* kProfile = "VEZEZU_SOL_CMYK_NORMAL";
 
 // Questions take prepared answers and inputs (else the safe answer, or Cancel).
-class ToolInteraction final : public UserInteraction {
+class ToolInteraction final : public test::InteractionStub {
 public:
     std::deque<MessageAnswer> answers;
     std::deque<std::string> inputs;
@@ -58,13 +59,6 @@ public:
         return v;
     }
     void beep() override { ++beeps; }
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t) override {}
-    intptr_t ownerWindow() const override { return 0; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
 };
 
 // What action 2 was asked to print: a copy of the bitmap and its resolution.

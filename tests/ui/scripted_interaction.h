@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "platform/user_interaction.h"
+#include "support/interaction_stub.h"
 
 namespace vz::test {
 
-class ScriptedInteraction final : public UserInteraction {
+class ScriptedInteraction final : public InteractionStub {
 public:
     struct Message {
         std::string text, caption;
@@ -34,17 +35,10 @@ public:
     std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
         return std::nullopt;
     }
-    void beep() override {}
     void processMessages() override {
         ++pumps;
         if (onPump) onPump();
     }
-    void setOwnerWindow(intptr_t) override {}
-    intptr_t ownerWindow() const override { return 0; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
 };
 
 }  // namespace vz::test
