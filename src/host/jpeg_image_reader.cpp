@@ -87,7 +87,7 @@ struct Decompressor {
 
 class JpegReader final : public ImageReader {
 public:
-    explicit JpegReader(std::unique_ptr<PictureInput> input) : input_(std::move(input)), file_(input_->name()) {
+    JpegReader(std::unique_ptr<PictureInput> input, std::size_t budget) : input_(std::move(input)), file_(input_->name()), budget_(budget) {
         std::FILE* in = input_->stream();
         cinfo_.err = jpeg_std_error(&err_.base);
         err_.base.error_exit = onError;
@@ -96,6 +96,7 @@ public:
         if (setjmp(err_.jump)) fail();
         jpeg_create_decompress(&cinfo_);
         decompressor_.created = true;
+        cinfo_.mem->max_memory_to_use = long(budget);
         jpeg_stdio_src(&cinfo_, in);
         jpeg_save_markers(&cinfo_, kExifMarker, 0xFFFF);
         jpeg_save_markers(&cinfo_, kIccMarker, 0xFFFF);
@@ -109,6 +110,26 @@ public:
             cinfo_.out_color_space = JCS_RGB;
             info_.colours = ImageColours::Rgb;
             info_.grey = cinfo_.jpeg_color_space == JCS_GRAYSCALE;
+        }
+        // A progressive or multi-scan picture is decoded whole before its first row:
+        // its coefficients (2 bytes each, 64 per 8 x 8 block of every component)
+        // must fit the budget. libjpeg has no backing store here to stream them.
+        if (jpeg_has_multiple_scans(&cinfo_)) {
+            jpeg_calc_output_dimensions(&cinfo_);
+            std::size_t coefficients = 0;
+            for (int c = 0; c < cinfo_.num_components; ++c) {
+                const jpeg_component_info& comp = cinfo_.comp_info[c];
+                const std::size_t across = (std::size_t(cinfo_.image_width) * std::size_t(comp.h_samp_factor) +
+                                            std::size_t(cinfo_.max_h_samp_factor) * 8 - 1) /
+                                           (std::size_t(cinfo_.max_h_samp_factor) * 8);
+                const std::size_t down = (std::size_t(cinfo_.image_height) * std::size_t(comp.v_samp_factor) +
+                                          std::size_t(cinfo_.max_v_samp_factor) * 8 - 1) /
+                                         (std::size_t(cinfo_.max_v_samp_factor) * 8);
+                coefficients += across * down * 64 * sizeof(JCOEF);
+            }
+            if (coefficients > budget)
+                throw ImageError(overBudget(file_, "a progressive JPEG is decoded whole, and this one", coefficients, budget) +
+                                 "; save it as a baseline JPEG");
         }
         jpeg_start_decompress(&cinfo_);
         info_.width = int(cinfo_.output_width);
@@ -140,24 +161,31 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw ImageError(file_ + ": damaged JPEG picture (" + err_.message + ")"); }
+    [[noreturn]] void fail() {
+        const int code = err_.base.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+            throw ImageError(file_ + ": reading this JPEG needs more memory than the " +
+                             std::to_string((budget_ + (1 << 20) - 1) >> 20) + " MiB allowed for reading a picture (--memory)");
+        throw ImageError(file_ + ": damaged JPEG picture (" + err_.message + ")");
+    }
 
     std::unique_ptr<PictureInput> input_;
     std::string file_;
     ErrorManager err_{};
     Decompressor decompressor_;
     jpeg_decompress_struct& cinfo_ = decompressor_.cinfo;
+    std::size_t budget_;
     bool adobeInverted_ = false;
     int orientation_ = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<ImageReader> openJpeg(std::unique_ptr<PictureInput> input) {
+std::unique_ptr<ImageReader> openJpeg(std::unique_ptr<PictureInput> input, std::size_t memoryBudget) {
     std::string name = input->name();
-    auto reader = std::make_unique<JpegReader>(std::move(input));
+    auto reader = std::make_unique<JpegReader>(std::move(input), memoryBudget);
     int o = reader->orientation();
-    return orient(std::move(reader), o, name);
+    return orient(std::move(reader), o, name, memoryBudget);
 }
 
 }  // namespace riphost

@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
     printCommand->add_option("--input-profile", print.inputProfile,
                              "ICC profile of the picture's colours (in place of its tag), or none: the numbers as they are");
     printCommand->add_flag("--raw-inks", print.rawInks, "print a CMYK picture's amounts as exact inks (charts, separated art)");
+    std::size_t memoryMiB = riphost::kDefaultMemoryBudget >> 20;
+    printCommand->add_option("--memory", memoryMiB, "MiB that reading the picture may hold at once")->capture_default_str()->check(CLI::Range(4, 1 << 20));
     CLI::App* flushCache = app.add_subcommand("flush-cache", "delete the cached colour lookup tables");
     std::string spoolFile;
     CLI::App* spool = app.add_subcommand("spool", "send a stored print file unchanged to the settings' print queue");
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
                 if (!mm) throw HostError(std::string("bad ") + what + " \"" + text + "\" (try 1320mm or 52in)");
                 return mm;
             };
+            print.memoryBudget = memoryMiB << 20;
             if (!widthText.empty()) print.widthMm = length(widthText, "width");
             if (!heightText.empty()) print.heightMm = length(heightText, "height");
             if (!dpiText.empty()) {

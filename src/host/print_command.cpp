@@ -209,7 +209,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
         if (fn == nullptr) throw HostError("the driver cannot print (job calls missing)");
     InterruptScope interrupts(d.customEvent);
 
-    std::unique_ptr<ImageReader> image = openImage(o.image);
+    std::unique_ptr<ImageReader> image = openImage(o.image, o.memoryBudget);
     const ImageInfo& info = image->info();
     for (const std::string& note : info.notes) std::fprintf(stderr, "riphost: %s\n", note.c_str());
     InputColour colour(info, {o.inputProfile, o.rawInks});

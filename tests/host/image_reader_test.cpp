@@ -353,7 +353,7 @@ TEST(ImageReader, OrientationTurnsRowsIntoDisplayOrder) {
             openImage(dir / "huge.tif");
             ADD_FAILURE() << "a turned picture of 1.1 GiB was read whole";
         } catch (const ImageError& e) {
-            EXPECT_NE(std::string(e.what()).find("is too large for that"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("read whole, needs 1145 MiB of memory at once"), std::string::npos) << e.what();
         }
     }
     // A PNG's eXIf chunk likewise (orientation 3, a little-endian block).
