@@ -194,7 +194,11 @@ void chooseOutput(HostSession& session, const PrintOptions& o, std::optional<Pri
         set(VZ_DT_PRINTER_INDEX, std::to_string(queueIndex(o.queue)));
         set(VZ_DT_OUTPUT_FILE, "");
     } else if (std::string stored = session.getDatatype(VZ_DT_OUTPUT_FILE); !stored.empty()) {
-        output.emplace(stored);  // the settings' own output file, written as safely
+        // The settings' own output file, written as safely, and said before anything
+        // is written: loaded settings may name it without the person knowing.
+        if (!o.force) checkSettingsOutput(stored);
+        if (!o.quiet) std::fprintf(stderr, "riphost: printing to %s, the output file of the settings\n", stored.c_str());
+        output.emplace(stored);
     }
 }
 
