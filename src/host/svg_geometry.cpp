@@ -115,10 +115,12 @@ namespace {
 // the contours are checked against the media) gets a bounded number of chords.
 double toleranceFor(double toleranceMm, double sizeMm) { return std::max(toleranceMm, sizeMm * 1e-5); }
 
-// A chord count from its real-valued estimate, which may be huge, infinite or NaN
-// for points far off or at no finite place.
+// A chord count from its real-valued estimate, which may be huge, infinite, or
+// NaN when the curve's size overflows: such a curve gets the most chords, whose
+// points then show where it goes.
 int chordCount(double estimate) {
-    if (!(estimate >= 1)) return 1;
+    if (std::isnan(estimate)) return 10000;
+    if (estimate < 1) return 1;
     return estimate >= 10000 ? 10000 : int(std::ceil(estimate));
 }
 
