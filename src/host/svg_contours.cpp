@@ -375,6 +375,7 @@ private:
         if (!rules_.empty()) {
             std::string_view tag = svgName(node), id = node.attribute("id").value(), classes = node.attribute("class").value();
             auto hasClass = [&](const std::string& c) {
+                if (c.empty()) return false;  // a selector "." names no class
                 for (std::size_t pos = 0; (pos = classes.find(c, pos)) != std::string_view::npos; pos += c.size()) {
                     bool start = pos == 0 || std::isspace(static_cast<unsigned char>(classes[pos - 1]));
                     std::size_t end = pos + c.size();

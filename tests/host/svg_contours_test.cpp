@@ -330,6 +330,8 @@ TEST(SvgContours, StyleSheetsGiveStrokeAndDisplay) {
         {"<style>.c{stroke:red}</style><path class=\"c\" style=\"stroke:blue\"" + line + "/>", "red", 0},
         {"<style>* { stroke: red } g > path { stroke: blue }</style><g><path" + line + "/></g>", "red", 1},
         {"<g color=\"#f00\"><path stroke=\"currentColor\"" + line + "/></g>", "red", 1},
+        // A selector "." names no class and matches nothing (it once never ended).
+        {"<style>.{stroke:red} . c{stroke:red}</style><path class=\"c\"" + line + "/>", "red", 0},
     };
     for (const Case& c : cases) {
         CutPlacement p = print();
