@@ -4,11 +4,14 @@
 // both within the memory budget; the file is read, never mapped into memory. Alpha (associated or not) is
 // laid on white media, the orientation tag is honoured, the ICC profile (tag
 // 34675) comes with the picture, and of several pages the first is printed.
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +20,14 @@
 namespace riphost {
 
 namespace {
+
+// libtiff's last error for a file, to say why a row could not be read.
+int keepError(TIFF*, void* text, const char*, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    *static_cast<std::string*>(text) = line;
+    return 1;
+}
 
 // The open file, closed also when the reader's constructor fails.
 struct TiffHandle {
@@ -40,6 +51,7 @@ public:
             throw ImageError(file_ + ": out of memory");
         }
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<std::size_t>(budget, INT64_MAX)));
+        TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &libtiffError_);
         tif_ = handle_.tif = TIFFFdOpenExt(fd, file_.c_str(), "rm", options);  // libtiff closes the descriptor
         TIFFOpenOptionsFree(options);
         if (tif_ == nullptr) {
@@ -105,6 +117,22 @@ public:
             info_.dpiY = ry * factor;
         }
         tiled_ = TIFFIsTiled(tif_);
+        // libtiff reads a tile or a compressed strip whole before decoding it (an
+        // uncompressed strip a few rows at a time); a piece cannot hold more than
+        // the file.
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
+        if (tiled_ || compression != COMPRESSION_NONE) {
+            struct stat st {};
+            const uint64_t fileSize = ::fstat(TIFFFileno(tif_), &st) == 0 ? uint64_t(st.st_size) : UINT64_MAX;
+            const uint32_t pieces = tiled_ ? TIFFNumberOfTiles(tif_) : TIFFNumberOfStrips(tif_);
+            uint64_t largest = 0;
+            for (uint32_t i = 0; i < pieces; ++i) largest = std::max(largest, std::min(TIFFGetStrileByteCount(tif_, i), fileSize));
+            if (largest > budget)
+                throw ImageError(overBudget(file_, tiled_ ? "a tile, read whole," : "a compressed strip, read whole,",
+                                            std::size_t(largest), budget) +
+                                 "; save it in smaller strips or tiles");
+        }
         const std::size_t bytesPerSample = bits / 8, planes = separate_ ? samples_ : 1;
         const std::size_t pixelStep = separate_ ? 1 : samples_;
         // 8-bit pixels stored as delivered are handed over as they are.
@@ -155,8 +183,7 @@ public:
         } else {
             const std::size_t line = scanline_.size() / (separate_ ? samples_ : 1);
             for (uint16_t s = 0; s < (separate_ ? samples_ : 1); ++s)
-                if (TIFFReadScanline(tif_, &scanline_[s * line], next_, s) < 0)
-                    throw ImageError(file_ + ": damaged TIFF picture at row " + std::to_string(next_));
+                if (TIFFReadScanline(tif_, &scanline_[s * line], next_, s) < 0) failAt("picture");
             pixelStride = (separate_ ? 1 : samples_) * (info_.bitsPerSample / 8);
             planeStride = line;
             base = scanline_.data();
@@ -190,13 +217,17 @@ private:
         for (uint16_t s = 0; s < (separate_ ? samples_ : 1); ++s) {
             for (uint32_t x = 0; x < uint32_t(info_.width); x += tileWidth_) {
                 const ttile_t tile = TIFFComputeTile(tif_, x, next_, 0, s);
-                if (TIFFReadEncodedTile(tif_, tile, tile_.data(), tmsize_t(tile_.size())) < 0)
-                    throw ImageError(file_ + ": damaged TIFF tile at row " + std::to_string(next_));
+                if (TIFFReadEncodedTile(tif_, tile, tile_.data(), tmsize_t(tile_.size())) < 0) failAt("tile");
                 for (uint32_t r = 0; r < rows; ++r)
                     std::memcpy(&band_[s * rowBytes * bandRows_ + r * rowBytes + x * pixelStride],
                                 &tile_[r * tileWidth_ * pixelStride], tileWidth_ * pixelStride);
             }
         }
+    }
+
+    [[noreturn]] void failAt(const char* what) const {
+        throw ImageError(file_ + ": damaged TIFF " + what + " at row " + std::to_string(next_) +
+                         (libtiffError_.empty() ? "" : " (" + libtiffError_ + ")"));
     }
 
     uint8_t sample8(const uint8_t* p) const {
@@ -266,6 +297,7 @@ private:
     }
 
     std::string file_;
+    std::string libtiffError_;  // before handle_: libtiff may report while closing
     TiffHandle handle_;
     TIFF* tif_ = nullptr;
     uint16_t samples_ = 1, orientation_ = ORIENTATION_TOPLEFT;

@@ -257,6 +257,24 @@ TEST(ImageReader, PicturesBeyondTheMemoryBudgetAreRefusedAndFailuresLeaveNothing
     const std::vector<uint8_t> claims = test::jpegBytes(dir / "claims.jpg", true, 40000, 40000);
     EXPECT_LT(claims.size(), 600u);
     writePng((dir / "interlaced.png").string(), 300, 300, PNG_COLOR_TYPE_RGB, 8, true);
+    {
+        // 300 x 300 pixels of noise in one deflated strip (about 270 KB).
+        TIFF* t = TIFFOpen((dir / "one_strip.tif").c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 300);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 300);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 300);
+        std::vector<uint8_t> line(900);
+        uint32_t noise = 1;
+        for (uint32_t y = 0; y < 300; ++y) {
+            for (uint8_t& v : line) v = uint8_t((noise = noise * 1103515245 + 12345) >> 16);
+            TIFFWriteScanline(t, line.data(), y, 0);
+        }
+        TIFFClose(t);
+    }
     struct Case {
         const char* file;
         std::size_t budget;
@@ -265,6 +283,7 @@ TEST(ImageReader, PicturesBeyondTheMemoryBudgetAreRefusedAndFailuresLeaveNothing
         {"tall_tile.tif", kDefaultMemoryBudget, "a row of 9984 x 65536 tiles needs 3744 MiB of memory at once, more than the 64 MiB"},
         {"claims.jpg", kDefaultMemoryBudget, "a progressive JPEG is decoded whole, and this one needs 4578 MiB"},
         {"interlaced.png", 200000, "an interlaced picture is read whole, and this one needs 1 MiB"},
+        {"one_strip.tif", 200000, "a compressed strip, read whole, needs 1 MiB"},
     };
     const int before = openDescriptors();
     for (const Case& c : cases) {
@@ -277,6 +296,7 @@ TEST(ImageReader, PicturesBeyondTheMemoryBudgetAreRefusedAndFailuresLeaveNothing
     }
     // Within a budget that holds it, the interlaced picture reads.
     EXPECT_EQ(readAll(*openImage(dir / "interlaced.png", 400000)).size(), 300u);
+    EXPECT_EQ(readAll(*openImage(dir / "one_strip.tif", 400000)).size(), 300u);
     // A baseline JPEG of that size streams: it opens, and fails only where its data ends.
     test::jpegBytes(dir / "baseline.jpg", false, 40000, 40000);
     auto baseline = openImage(dir / "baseline.jpg");
