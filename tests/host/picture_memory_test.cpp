@@ -99,6 +99,19 @@ TEST_F(PictureMemory, APeakAsFlatForAMetreSquareTiffAsForATinyOneAndHostilePictu
     const Run metre = print({"print", (dir / "metre.tif").string(), "--width", "10mm", "--out", out});
     ASSERT_EQ(metre.result.exitCode, 0) << metre.result.err;
     EXPECT_LT(metre.peakMiB - tiny.peakMiB, 40) << "tiny " << tiny.peakMiB << " MiB, 1 m " << metre.peakMiB << " MiB";
+    {
+        // A small JPEG behind a thousand EXIF markers of 64 KB each: only the first is kept.
+        std::vector<uint8_t> jpeg = riphost::test::jpegBytes(dir / "small.jpg", false);
+        std::vector<uint8_t> marker{0xFF, 0xE1, 0xFF, 0xFF, 'E', 'x', 'i', 'f', 0, 0};
+        marker.resize(2 + 0xFFFF, 0);
+        std::ofstream file(dir / "markers.jpg", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(jpeg.data()), 2);
+        for (int i = 0; i < 1000; ++i) file.write(reinterpret_cast<const char*>(marker.data()), std::streamsize(marker.size()));
+        file.write(reinterpret_cast<const char*>(jpeg.data() + 2), std::streamsize(jpeg.size() - 2));
+    }
+    const Run markers = print({"print", (dir / "markers.jpg").string(), "--width", "10mm", "--out", out});
+    ASSERT_EQ(markers.result.exitCode, 0) << markers.result.err;
+    EXPECT_LT(markers.peakMiB - tiny.peakMiB, 40) << "a JPEG of many markers: " << markers.peakMiB << " MiB";
     struct Case {
         const char* file;
         const char* message;
