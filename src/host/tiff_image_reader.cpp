@@ -4,7 +4,6 @@
 // both within the memory budget; the file is read, never mapped into memory. Alpha (associated or not) is
 // laid on white media, the orientation tag is honoured, the ICC profile (tag
 // 34675) comes with the picture, and of several pages the first is printed.
-#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -117,22 +116,6 @@ public:
             info_.dpiY = ry * factor;
         }
         tiled_ = TIFFIsTiled(tif_);
-        // libtiff reads a tile or a compressed strip whole before decoding it (an
-        // uncompressed strip a few rows at a time); a piece cannot hold more than
-        // the file.
-        uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
-        if (tiled_ || compression != COMPRESSION_NONE) {
-            struct stat st {};
-            const uint64_t fileSize = ::fstat(TIFFFileno(tif_), &st) == 0 ? uint64_t(st.st_size) : UINT64_MAX;
-            const uint32_t pieces = tiled_ ? TIFFNumberOfTiles(tif_) : TIFFNumberOfStrips(tif_);
-            uint64_t largest = 0;
-            for (uint32_t i = 0; i < pieces; ++i) largest = std::max(largest, std::min(TIFFGetStrileByteCount(tif_, i), fileSize));
-            if (largest > budget)
-                throw ImageError(overBudget(file_, tiled_ ? "a tile, read whole," : "a compressed strip, read whole,",
-                                            std::size_t(largest), budget) +
-                                 "; save it in smaller strips or tiles");
-        }
         const std::size_t bytesPerSample = bits / 8, planes = separate_ ? samples_ : 1;
         const std::size_t pixelStep = separate_ ? 1 : samples_;
         // 8-bit pixels stored as delivered are handed over as they are.

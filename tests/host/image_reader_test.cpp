@@ -283,7 +283,6 @@ TEST(ImageReader, PicturesBeyondTheMemoryBudgetAreRefusedAndFailuresLeaveNothing
         {"tall_tile.tif", kDefaultMemoryBudget, "a row of 9984 x 65536 tiles needs 3744 MiB of memory at once, more than the 64 MiB"},
         {"claims.jpg", kDefaultMemoryBudget, "a progressive JPEG is decoded whole, and this one needs 4578 MiB"},
         {"interlaced.png", 200000, "an interlaced picture is read whole, and this one needs 1 MiB"},
-        {"one_strip.tif", 200000, "a compressed strip, read whole, needs 1 MiB"},
     };
     const int before = openDescriptors();
     for (const Case& c : cases) {
@@ -296,7 +295,8 @@ TEST(ImageReader, PicturesBeyondTheMemoryBudgetAreRefusedAndFailuresLeaveNothing
     }
     // Within a budget that holds it, the interlaced picture reads.
     EXPECT_EQ(readAll(*openImage(dir / "interlaced.png", 400000)).size(), 300u);
-    EXPECT_EQ(readAll(*openImage(dir / "one_strip.tif", 400000)).size(), 300u);
+    // A compressed strip larger than the budget is read a part at a time.
+    EXPECT_EQ(readAll(*openImage(dir / "one_strip.tif", 200000)).size(), 300u);
     // A baseline JPEG of that size streams: it opens, and fails only where its data ends.
     test::jpegBytes(dir / "baseline.jpg", false, 40000, 40000);
     auto baseline = openImage(dir / "baseline.jpg");
