@@ -113,7 +113,8 @@ struct Decompressor {
 
 class JpegReader final : public ImageReader {
 public:
-    JpegReader(std::unique_ptr<PictureInput> input, std::size_t budget) : input_(std::move(input)), file_(input_->name()), budget_(budget) {
+    JpegReader(std::unique_ptr<PictureInput> input, std::size_t budget)
+        : input_(std::move(input)), file_(input_->name()), budget_(budget) {
         std::FILE* in = input_->stream();
         cinfo_.err = jpeg_std_error(&err_.base);
         err_.base.error_exit = onError;

@@ -43,7 +43,8 @@ struct PngStructs {
 
 class PngReader final : public ImageReader {
 public:
-    PngReader(std::unique_ptr<PictureInput> input, std::size_t budget) : input_(std::move(input)), file_(input_->name()), budget_(budget) {
+    PngReader(std::unique_ptr<PictureInput> input, std::size_t budget)
+        : input_(std::move(input)), file_(input_->name()), budget_(budget) {
         std::FILE* in = input_->stream();
         png_ = structs_.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning, &budget_,
                                                        allocate, release);
@@ -100,7 +101,8 @@ public:
         if (passes_ > 1) {
             // Interlaced pictures arrive in passes; they are read whole.
             if (rowBytes * std::size_t(info_.height) > budget)
-                throw ImageError(overBudget(file_, "an interlaced picture is read whole, and this one", rowBytes * std::size_t(info_.height), budget) +
+                throw ImageError(overBudget(file_, "an interlaced picture is read whole, and this one",
+                                            rowBytes * std::size_t(info_.height), budget) +
                                  "; save it without interlacing");
             whole_.resize(rowBytes * std::size_t(info_.height));
             rowPointers_.resize(std::size_t(info_.height));

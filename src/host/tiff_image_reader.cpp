@@ -1,9 +1,10 @@
 // TIFF pictures through libtiff, one row at a time: RGB, grey, CMYK and CIE
 // L*a*b*, 8 or 16 bits per sample, contiguous or separate planes, strips or tiles.
 // Strips are read a row at a time and tiled files one band of tiles at a time,
-// both within the memory budget; the file is read, never mapped into memory. Alpha (associated or not) is
-// laid on white media, the orientation tag is honoured, the ICC profile (tag
-// 34675) comes with the picture, and of several pages the first is printed.
+// both within the memory budget; the file is read, never mapped into memory.
+// Alpha (associated or not) is laid on white media, the orientation tag is
+// honoured, the ICC profile (tag 34675) comes with the picture, and of several
+// pages the first is printed.
 #include <tiffio.h>
 #include <unistd.h>
 
