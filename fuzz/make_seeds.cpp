@@ -2,7 +2,8 @@
 //   vz-fuzz-seeds OUT-FOLDER BIN-FOLDER
 // OUT-FOLDER/<target>/ receives a printed stream with cuts, the settings block
 // and the settings file the driver stores, BMP files, a device-table start and
-// a screen file's start (from BIN-FOLDER's profiles and screens).
+// a screen file's start (from BIN-FOLDER's profiles and screens), and small PNG,
+// TIFF (strips and tiles) and JPEG (baseline and progressive) pictures.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/picture_fixtures.h"
 #include "platform/bitmap.h"
 #include "platform/clock.h"
 #include "platform/recording_spooler.h"
@@ -66,6 +68,79 @@ std::vector<uint8_t> printedStream(vz::Plugin& plugin, vz::RecordingSpooler& spo
     job.finalize();
     if (!spooler.documents.empty()) return spooler.documents.back().bytes;
     return readAll(file);
+}
+
+// Pictures of 5 x 3 pixels in the forms the readers take apart.
+void putPictures(const fs::path& folder, const fs::path& work) {
+    using namespace riphost::test;
+    std::vector<uint8_t> rgb(5 * 3 * 3), cmyk(5 * 3 * 4);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 37);
+    for (std::size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = uint8_t(i * 23);
+    auto keep = [&](const std::string& name) {
+        put(folder, name, readAll(work / name));
+        fs::remove(work / name);
+    };
+    writePicture(work / "rgb.png", PngPicture{5, 3, PNG_COLOR_TYPE_RGB, 8, rgb, {}, {}, {}, {}});
+    keep("rgb.png");
+    PngPicture palette{5, 3, PNG_COLOR_TYPE_PALETTE, 8, std::vector<uint8_t>(15, 1), {}, {{0, 0, 0}, {200, 10, 30}}, {255, 90}, {}};
+    writePicture(work / "palette.png", palette);
+    keep("palette.png");
+    const std::vector<uint8_t> turned{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    writePicture(work / "turned.png", PngPicture{5, 3, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(15, 99), {}, {}, {}, turned});
+    keep("turned.png");
+    writePicture(work / "rgb.tif", std::vector<TiffPage>{{5, 3, PHOTOMETRIC_RGB, 3, rgb, {}, ORIENTATION_TOPLEFT, {}}});
+    keep("rgb.tif");
+    writePicture(work / "cmyk_alpha.tif",
+                 std::vector<TiffPage>{{3, 3, PHOTOMETRIC_SEPARATED, 5, std::vector<uint8_t>(cmyk.begin(), cmyk.begin() + 45),
+                                        {EXTRASAMPLE_UNASSALPHA}, ORIENTATION_BOTRIGHT, {}}});
+    keep("cmyk_alpha.tif");
+    {
+        TIFF* t = TIFFOpen((work / "tiled.tif").c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 20);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 5);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint16_t> tile(16 * 16, 30000);
+        for (uint32_t x = 0; x < 20; x += 16) TIFFWriteTile(t, tile.data(), x, 0, 0, 0);
+        TIFFClose(t);
+    }
+    keep("tiled.tif");
+    writePicture(work / "rgb.jpg", JpegPicture{5, 3, 3, rgb, {}, 0});
+    keep("rgb.jpg");
+    writePicture(work / "cmyk.jpg", JpegPicture{5, 3, 4, cmyk, {}, 8});
+    keep("cmyk.jpg");
+    {
+        FILE* f = std::fopen((work / "progressive.jpg").c_str(), "wb");
+        jpeg_compress_struct c{};
+        jpeg_error_mgr err{};
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        jpeg_stdio_dest(&c, f);
+        c.image_width = 5;
+        c.image_height = 3;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c);
+        jpeg_simple_progression(&c);
+        jpeg_start_compress(&c, TRUE);
+        for (int y = 0; y < 3; ++y) {
+            JSAMPROW row = &rgb[std::size_t(y) * 15];
+            jpeg_write_scanlines(&c, &row, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::fclose(f);
+    }
+    keep("progressive.jpg");
+    // Hostile ones: a tile and a progressive picture far larger than their files.
+    writeTallTileTiff(work / "tall_tile.tif");
+    keep("tall_tile.tif");
+    jpegBytes(work / "claims_40000.jpg", true, 40000, 40000);
+    keep("claims_40000.jpg");
 }
 
 }  // namespace
@@ -125,6 +200,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(bin / "Data"))
         if (entry.path().extension() == ".dmx")
             put(out / "screen_file", entry.path().filename().string(), readAll(entry.path(), 60 + 1024));
+    putPictures(out / "image_reader", work);
     fs::remove_all(work);
     return 0;
 }

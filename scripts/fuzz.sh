@@ -60,7 +60,10 @@ run_one() {
                 -print_final_stats=1 -artifact_prefix="$artifacts/")
     [[ -f fuzz/$t.dict ]] && args+=(-dict="fuzz/$t.dict")
     # Text files: whole profiles are seeds, but most finds come from pieces of them.
-    case $t in ini_file|gamut_boundary|gma_section|profile|swatch_line|cgats) args+=(-max_len=8192) ;; esac
+    case $t in ini_file|gamut_boundary|gma_section|profile|swatch_line|cgats|svg_contours) args+=(-max_len=8192) ;; esac
+    # The picture readers hold at most their budget (16 MiB in the target) at once:
+    # a single allocation far above it is a finding.
+    [[ $t == image_reader ]] && args+=(-malloc_limit_mb=64)
     args+=(${VZ_FUZZ_ARGS:-})
     # libFuzzer ends without the exit handlers at its time limit: the target's
     # scratch folder goes here.

@@ -52,11 +52,16 @@ PictureInput::PictureInput(const std::filesystem::path& file) {
         if (file_ == nullptr) throw ImageError("cannot open picture " + name_ + ": " + std::strerror(errno));
         ownsFile_ = true;
     }
+    // The destructor does not run for a constructor that throws.
+    auto refuse = [this](const std::string& message) {
+        if (ownsFile_) std::fclose(file_);
+        throw ImageError(message);
+    };
     struct stat st {};
     seekable_ = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode) && ::ftello(file_) == 0;
-    if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) throw ImageError(name_ + " is a folder, not a picture");
+    if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) refuse(name_ + " is a folder, not a picture");
     magicSize_ = std::fread(magic_, 1, sizeof magic_, file_);
-    if (std::ferror(file_)) throw ImageError("cannot read picture " + name_ + ": " + std::strerror(errno));
+    if (std::ferror(file_)) refuse("cannot read picture " + name_ + ": " + std::strerror(errno));
 }
 
 PictureInput::~PictureInput() {
@@ -109,14 +114,20 @@ int PictureInput::seekableDescriptor() {
     return fd;
 }
 
-std::unique_ptr<ImageReader> openImage(const std::filesystem::path& file) {
+std::string overBudget(const std::string& name, const std::string& what, std::size_t needed, std::size_t budget) {
+    auto mib = [](std::size_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+    return name + ": " + what + " needs " + mib(needed) + " MiB of memory at once, more than the " + mib(budget) +
+           " MiB allowed for reading a picture (--memory)";
+}
+
+std::unique_ptr<ImageReader> openImage(const std::filesystem::path& file, std::size_t memoryBudget) {
     auto input = std::make_unique<PictureInput>(file);
     std::span<const uint8_t> m = input->magic();
     auto starts = [&](const char* bytes, std::size_t n) { return m.size() >= n && std::memcmp(m.data(), bytes, n) == 0; };
-    if (starts("\x89PNG\r\n\x1a\n", 8)) return openPng(std::move(input));
+    if (starts("\x89PNG\r\n\x1a\n", 8)) return openPng(std::move(input), memoryBudget);
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
-        return openTiff(std::move(input));
-    if (starts("\xFF\xD8\xFF", 3)) return openJpeg(std::move(input));
+        return openTiff(std::move(input), memoryBudget);
+    if (starts("\xFF\xD8\xFF", 3)) return openJpeg(std::move(input), memoryBudget);
     throw ImageError(input->name() + " is not a PNG, TIFF or JPEG picture");
 }
 
@@ -148,7 +159,7 @@ namespace {
 // Rows in display orientation. Mirrored rows stream; the rest need the picture whole.
 class OrientedReader final : public ImageReader {
 public:
-    OrientedReader(std::unique_ptr<ImageReader> inner, int orientation, const std::string& name)
+    OrientedReader(std::unique_ptr<ImageReader> inner, int orientation, const std::string& name, std::size_t budget)
         : inner_(std::move(inner)), orientation_(orientation) {
         const ImageInfo& in = inner_->info();
         info_ = in;
@@ -159,11 +170,11 @@ public:
         }
         if (orientation_ >= 3) {
             const std::size_t bytes = std::size_t(in.width) * std::size_t(in.height) * pixel_;
-            if (bytes > kWholePictureLimit)
-                throw ImageError(name + ": a picture stored turned (orientation " + std::to_string(orientation) +
-                                 ") is read whole, and this one is too large for that (" +
-                                 std::to_string(bytes >> 20) + " MiB, at most " +
-                                 std::to_string(kWholePictureLimit >> 20) + "); save it upright");
+            if (bytes > budget)
+                throw ImageError(overBudget(name, "a picture stored turned (orientation " + std::to_string(orientation) +
+                                                      "), read whole,",
+                                            bytes, budget) +
+                                 "; save it upright");
             whole_.resize(bytes);
             const std::size_t line = std::size_t(in.width) * pixel_;
             for (int y = 0; y < in.height; ++y)
@@ -207,9 +218,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> orient(std::unique_ptr<ImageReader> reader, int orientation, const std::string& name) {
+std::unique_ptr<ImageReader> orient(std::unique_ptr<ImageReader> reader, int orientation, const std::string& name,
+                                    std::size_t memoryBudget) {
     if (orientation <= 1 || orientation > 8) return reader;
-    return std::make_unique<OrientedReader>(std::move(reader), orientation, name);
+    return std::make_unique<OrientedReader>(std::move(reader), orientation, name, memoryBudget);
 }
 
 }  // namespace riphost

@@ -81,22 +81,32 @@ private:
     std::size_t magicSize_ = 0;
 };
 
-// Largest picture read whole (an interlaced PNG, or a turned orientation), in bytes.
-inline constexpr std::size_t kWholePictureLimit = std::size_t(1) << 30;
+// What reading one picture may hold in memory at once, in bytes: the decoders'
+// own buffers (libpng's chunks, libtiff's strips and tiles, libjpeg's scan
+// buffers), a band of tiles, and a picture read whole (an interlaced PNG, a turned
+// orientation). A picture that needs more is refused before its rows are read,
+// with the reason; however small its file, it never makes riphost grow beyond it.
+inline constexpr std::size_t kDefaultMemoryBudget = std::size_t(64) << 20;
 
 // Opens a picture by its content (not its name); "-" reads standard input. Throws
-// ImageError with a message for the user when the file is missing, unreadable or
-// of a kind not printed.
-std::unique_ptr<ImageReader> openImage(const std::filesystem::path& file);
+// ImageError with a message for the user when the file is missing, unreadable,
+// of a kind not printed, or needs more memory than `memoryBudget`.
+std::unique_ptr<ImageReader> openImage(const std::filesystem::path& file,
+                                       std::size_t memoryBudget = kDefaultMemoryBudget);
 
-std::unique_ptr<ImageReader> openPng(std::unique_ptr<PictureInput> input);
-std::unique_ptr<ImageReader> openTiff(std::unique_ptr<PictureInput> input);
-std::unique_ptr<ImageReader> openJpeg(std::unique_ptr<PictureInput> input);
+std::unique_ptr<ImageReader> openPng(std::unique_ptr<PictureInput> input, std::size_t memoryBudget);
+std::unique_ptr<ImageReader> openTiff(std::unique_ptr<PictureInput> input, std::size_t memoryBudget);
+std::unique_ptr<ImageReader> openJpeg(std::unique_ptr<PictureInput> input, std::size_t memoryBudget);
+
+// The message for a picture refused because reading it needs `needed` bytes at
+// once, more than `budget`; `what` says what takes them.
+std::string overBudget(const std::string& name, const std::string& what, std::size_t needed, std::size_t budget);
 
 // Rows of `reader` turned into display orientation (the EXIF/TIFF values 1..8);
-// 1 and 2 stream, the others read the picture whole up to kWholePictureLimit.
+// 1 and 2 stream, the others read the picture whole within `memoryBudget`.
 // `name` is the picture's, for the message when it is too large.
-std::unique_ptr<ImageReader> orient(std::unique_ptr<ImageReader> reader, int orientation, const std::string& name);
+std::unique_ptr<ImageReader> orient(std::unique_ptr<ImageReader> reader, int orientation, const std::string& name,
+                                    std::size_t memoryBudget);
 
 // The orientation in an EXIF block (the APP1 payload after "Exif\0\0"); 1 when it
 // names none or cannot be read.

@@ -13,10 +13,11 @@
 #include "host/host_session.h"
 #include "host/paths_command.h"
 #include "host/print_command.h"
+#include "host/print_output.h"
 #include "host/profiles_command.h"
 #include "host/settings_command.h"
-#include "host/softproof_command.h"
 #include "host/sheet_command.h"
+#include "host/softproof_command.h"
 #include "host/stream_preview.h"
 #include "host/svg_contours.h"
 #include "platform/atomic_file.h"
@@ -99,16 +100,6 @@ void requireBlockTarget(const std::string& file) {
     if (!std::filesystem::exists(status)) return;
     if (std::filesystem::is_symlink(status)) throw HostError(file + " is a symbolic link; nothing was written (give the file it points to)");
     if (!std::filesystem::is_regular_file(status)) throw HostError(file + " is not a regular file; nothing was written");
-}
-
-// A print stream starts with the printer's job escape (after an optional reset).
-bool looksLikePrintStream(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    char head[16] = {};
-    in.read(head, sizeof head);
-    std::string start(head, std::size_t(in.gcount()));
-    if (start.rfind("\x1b" "E", 0) == 0) start.erase(0, 2);
-    return start.rfind("\x1b%-12345X", 0) == 0;
 }
 
 void listQueues(bool json) {
@@ -218,6 +209,9 @@ int main(int argc, char** argv) {
     printCommand->add_option("--input-profile", print.inputProfile,
                              "ICC profile of the picture's colours (in place of its tag), or none: the numbers as they are");
     printCommand->add_flag("--raw-inks", print.rawInks, "print a CMYK picture's amounts as exact inks (charts, separated art)");
+    printCommand->add_flag("--force", print.force, "write the settings' output file even over a file that is not a print stream");
+    std::size_t memoryMiB = riphost::kDefaultMemoryBudget >> 20;
+    printCommand->add_option("--memory", memoryMiB, "MiB that reading the picture may hold at once")->capture_default_str()->check(CLI::Range(4, 1 << 20));
     riphost::SheetOptions sheet;
     CLI::App* sheetCommand = app.add_subcommand("sheet", "print a test page or profile sheet: profile, ramps, patches, combinations, test-page; ink-mix computes an ink mixture");
     sheetCommand->add_option("KIND", sheet.kind, "profile|ramps|patches|combinations|test-page|ink-mix")->required();
@@ -267,7 +261,7 @@ int main(int argc, char** argv) {
         }
         if (*profiles && profilesOptions.storesSettings()) return riphost::storeProfileServiceSettings(profilesOptions), 0;
         if (*blockSave) requireBlockTarget(saveFile);
-        if (*spool && !force && !looksLikePrintStream(spoolFile))
+        if (*spool && !force && !riphost::looksLikePrintStream(spoolFile))
             throw HostError(spoolFile + " does not start as a print stream; give --force to send it anyway");
         if (*printCommand) {
             auto length = [](const std::string& text, const char* what) {
@@ -275,6 +269,7 @@ int main(int argc, char** argv) {
                 if (!mm) throw HostError(std::string("bad ") + what + " \"" + text + "\" (try 1320mm or 52in)");
                 return mm;
             };
+            print.memoryBudget = memoryMiB << 20;
             if (!widthText.empty()) print.widthMm = length(widthText, "width");
             if (!heightText.empty()) print.heightMm = length(heightText, "height");
             if (!dpiText.empty()) {
@@ -340,6 +335,8 @@ int main(int argc, char** argv) {
             if (!session.offerSettingsBlock(readBlockFile(loadFile)))
                 throw HostError(loadFile + " is not a settings block of this driver; the settings are unchanged");
             session.keepSettingsBlock();
+            if (std::string out = session.getDatatype(VZ_DT_OUTPUT_FILE); !out.empty() && !quiet)
+                std::fprintf(stderr, "riphost: the loaded settings print to the file %s\n", out.c_str());
         }
     } catch (const HostError& e) {
         std::fprintf(stderr, "riphost: %s\n", e.what());

@@ -3,8 +3,10 @@
 // media, an iCCP profile comes with the picture and an eXIf orientation is honoured.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ namespace {
 }
 void onWarning(png_structp, png_const_charp) {}
 
+// libpng's allocations, each refused above the memory budget (a chunk may claim
+// any length before its data is read; libpng then skips it or fails cleanly).
+png_voidp allocate(png_structp png, png_alloc_size_t size) {
+    const auto* budget = static_cast<const std::size_t*>(png_get_mem_ptr(png));
+    return size > *budget ? nullptr : std::malloc(size);
+}
+void release(png_structp, png_voidp p) { std::free(p); }
+
 // libpng's structures, freed also when the reader's constructor fails.
 struct PngStructs {
     png_structp png = nullptr;
@@ -33,13 +43,19 @@ struct PngStructs {
 
 class PngReader final : public ImageReader {
 public:
-    explicit PngReader(std::unique_ptr<PictureInput> input) : input_(std::move(input)), file_(input_->name()) {
+    PngReader(std::unique_ptr<PictureInput> input, std::size_t budget)
+        : input_(std::move(input)), file_(input_->name()), budget_(budget) {
         std::FILE* in = input_->stream();
-        png_ = structs_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning);
+        png_ = structs_.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning, &budget_,
+                                                       allocate, release);
         if (png_ != nullptr) info_png_ = structs_.info = png_create_info_struct(png_);
         if (png_ == nullptr || info_png_ == nullptr) fail();
         if (setjmp(png_jmpbuf(png_))) fail();
         png_init_io(png_, in);
+        // libpng refuses larger sizes and chunks itself, before allocating for them.
+        png_set_user_limits(png_, 1000000, 10000000);
+        png_set_chunk_malloc_max(png_, budget);
+        png_set_chunk_cache_max(png_, 1000);
         png_read_info(png_, info_png_);
         png_uint_32 w = 0, h = 0;
         int depth = 0, type = 0, interlace = 0;
@@ -78,11 +94,16 @@ public:
         const std::size_t rowBytes = png_get_rowbytes(png_, info_png_);
         if (rowBytes == std::size_t(info_.width) * 4) alpha_ = true;
         else if (rowBytes != std::size_t(info_.width) * 3) throw ImageError(file_ + ": unexpected PNG layout");
+        // libpng keeps the row being decoded and the one before it, at the stored depth.
+        const std::size_t rowBuffers = 2 * std::max(rowBytes, std::size_t(png_get_rowbytes(png_, info_png_))) + rowBytes;
+        if (rowBuffers > budget) throw ImageError(overBudget(file_, "a row of this width", rowBuffers, budget));
         line_.resize(rowBytes);
         if (passes_ > 1) {
             // Interlaced pictures arrive in passes; they are read whole.
-            if (rowBytes * std::size_t(info_.height) > kWholePictureLimit)
-                throw ImageError(file_ + ": interlaced picture too large to print; save it without interlacing");
+            if (rowBytes * std::size_t(info_.height) > budget)
+                throw ImageError(overBudget(file_, "an interlaced picture is read whole, and this one",
+                                            rowBytes * std::size_t(info_.height), budget) +
+                                 "; save it without interlacing");
             whole_.resize(rowBytes * std::size_t(info_.height));
             rowPointers_.resize(std::size_t(info_.height));
             for (int y = 0; y < info_.height; ++y) rowPointers_[std::size_t(y)] = &whole_[std::size_t(y) * rowBytes];
@@ -123,6 +144,7 @@ private:
     std::unique_ptr<PictureInput> input_;
     std::string file_;
     std::string error_;
+    std::size_t budget_;  // before structs_: libpng's allocator reads it until they go
     PngStructs structs_;
     png_structp png_ = nullptr;
     png_infop info_png_ = nullptr;
@@ -136,11 +158,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> openPng(std::unique_ptr<PictureInput> input) {
+std::unique_ptr<ImageReader> openPng(std::unique_ptr<PictureInput> input, std::size_t memoryBudget) {
     std::string name = input->name();
-    auto reader = std::make_unique<PngReader>(std::move(input));
+    auto reader = std::make_unique<PngReader>(std::move(input), memoryBudget);
     int o = reader->orientation();
-    return orient(std::move(reader), o, name);
+    return orient(std::move(reader), o, name, memoryBudget);
 }
 
 }  // namespace riphost

@@ -198,7 +198,11 @@ void chooseOutput(HostSession& session, const PrintOptions& o, std::optional<Pri
         set(VZ_DT_PRINTER_INDEX, std::to_string(queueIndex(o.queue)));
         set(VZ_DT_OUTPUT_FILE, "");
     } else if (std::string stored = session.getDatatype(VZ_DT_OUTPUT_FILE); !stored.empty()) {
-        output.emplace(stored);  // the settings' own output file, written as safely
+        // The settings' own output file, written as safely, and said before anything
+        // is written: loaded settings may name it without the person knowing.
+        if (!o.force) checkSettingsOutput(stored);
+        if (!o.quiet) std::fprintf(stderr, "riphost: printing to %s, the output file of the settings\n", stored.c_str());
+        output.emplace(stored);
     }
 }
 
@@ -213,7 +217,7 @@ int runPrint(HostSession& session, const PrintOptions& o) {
         if (fn == nullptr) throw HostError("the driver cannot print (job calls missing)");
     InterruptScope interrupts(d.customEvent);
 
-    std::unique_ptr<ImageReader> image = openImage(o.image);
+    std::unique_ptr<ImageReader> image = openImage(o.image, o.memoryBudget);
     const ImageInfo& info = image->info();
     for (const std::string& note : info.notes) std::fprintf(stderr, "riphost: %s\n", note.c_str());
     InputColour colour(info, {o.inputProfile, o.rawInks});

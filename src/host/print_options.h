@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "host/image_reader.h"
+
 namespace riphost {
 
 struct PrintOptions {
@@ -26,6 +28,8 @@ struct PrintOptions {
     std::optional<int32_t> intent;  // rendering intent (VZ_INTENT_...)
     std::string inputProfile;  // the picture's colour space: empty (its own tag), "none" or an ICC file
     bool rawInks = false;      // CMYK amounts printed as exact inks
+    bool force = false;        // write the settings' output file over whatever it is
+    std::size_t memoryBudget = kDefaultMemoryBudget;  // bytes reading the picture may hold at once
 };
 
 // "1320", "1320mm", "132cm", "1.32m", "52in" or "52\"" in millimetres, the unit

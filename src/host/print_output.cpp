@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "host/driver_library.h"
 #include "platform/folders.h"
@@ -17,6 +18,29 @@ namespace {
 std::string systemText(int error) { return std::strerror(error); }
 
 }  // namespace
+
+bool looksLikePrintStream(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    std::string start(head, std::size_t(in.gcount()));
+    if (start.rfind("\x1b" "E", 0) == 0) start.erase(0, 2);
+    return start.rfind("\x1b%-12345X", 0) == 0;
+}
+
+void checkSettingsOutput(const std::string& target) {
+    if (target == "-") return;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(target, ec);  // through links
+    if (!std::filesystem::exists(status)) return;
+    const char* what = nullptr;
+    if (std::filesystem::is_directory(status)) what = "a folder";
+    else if (!std::filesystem::is_regular_file(status)) what = "a device or pipe, not a print file";
+    else if (std::filesystem::file_size(target, ec) > 0 && !looksLikePrintStream(target)) what = "not a print stream";
+    if (what != nullptr)
+        throw HostError("the settings print to " + target + ", which exists and is " + what +
+                        "; nothing was written (give --out " + target + " or --force to write it all the same)");
+}
 
 PrintOutput::PrintOutput(const std::string& target) {
     if (target == "-") {

@@ -11,6 +11,16 @@
 
 namespace riphost {
 
+// True when `file` starts as a print stream: the printer's job escape, after an
+// optional reset.
+bool looksLikePrintStream(const std::string& file);
+
+// The output file named by the settings (perhaps by a block loaded from someone
+// else) is written only over nothing, an empty file or an earlier print stream:
+// throws HostError naming the file for anything else (another kind of file, a
+// device, a pipe, a folder), which --out or --force must ask for by name.
+void checkSettingsOutput(const std::string& target);
+
 class PrintOutput {
 public:
     // Checks that the file can be written where it is meant to go (its folder

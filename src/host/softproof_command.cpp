@@ -34,8 +34,10 @@ void setPreviewPicture(HostSession& session, const std::string& image) {
     if (colour.inputMode() != VZ_INPUT_RGB)
         throw HostError(image + ": the soft proof shows RGB pictures whose colours fit the driver's RGB space (" +
                         colour.description() + ")");
-    if (std::size_t(info.width) * std::size_t(info.height) * 3 > kWholePictureLimit)
-        throw HostError(image + " is too large for the soft proof");
+    // The driver takes the proof's picture whole; it is held within the reader's budget.
+    if (std::size_t(info.width) * std::size_t(info.height) * 3 > kDefaultMemoryBudget)
+        throw HostError(image + " is too large for the soft proof (more than " +
+                        std::to_string(kDefaultMemoryBudget >> 20) + " MiB of pixels)");
     std::unique_ptr<VzBitmap, decltype(&vz_bitmap_free)> bitmap(vz_bitmap_create(info.width, info.height, 24),
                                                                 &vz_bitmap_free);
     if (!bitmap) throw HostError(image + ": out of memory");

@@ -27,7 +27,8 @@ constexpr double kMmPerPx = 25.4 / 96;  // user units are CSS pixels
 // A drawing's <use> elements may multiply its shapes; past these it is refused.
 constexpr int kMaxDepth = 200;
 constexpr std::size_t kMaxElements = 1'000'000;
-constexpr std::size_t kMaxPoints = 20'000'000;
+// Two million points are kilometres of cuts; past them a drawing is refused.
+constexpr std::size_t kMaxPoints = 2'000'000;
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -300,7 +301,7 @@ struct State {
 class Walker {
 public:
     Walker(const pugi::xml_document& doc, const CutPlacement& placement, std::vector<Contour>& out)
-        : placement_(placement), out_(out), flattener_(out, placement.toleranceMm) {
+        : placement_(placement), flattener_(out, placement.toleranceMm, kMaxPoints) {
         for (pugi::xml_node n = doc.document_element(); n;) {
             if (pugi::xml_attribute id = n.attribute("id")) ids_.emplace(id.value(), n);
             if (n.type() == pugi::node_element && svgName(n) == "style") {
@@ -374,6 +375,7 @@ private:
         if (!rules_.empty()) {
             std::string_view tag = svgName(node), id = node.attribute("id").value(), classes = node.attribute("class").value();
             auto hasClass = [&](const std::string& c) {
+                if (c.empty()) return false;  // a selector "." names no class
                 for (std::size_t pos = 0; (pos = classes.find(c, pos)) != std::string_view::npos; pos += c.size()) {
                     bool start = pos == 0 || std::isspace(static_cast<unsigned char>(classes[pos - 1]));
                     std::size_t end = pos + c.size();
@@ -443,10 +445,7 @@ private:
                 return;
             }
             flattener_.setMatrix(s.m);
-            std::size_t before = out_.size();
             shape(node, name, s.vp);
-            for (std::size_t i = before; i < out_.size(); ++i) points_ += out_[i].points.size();
-            if (points_ > kMaxPoints) throw SvgError("the drawing expands to too many cut points (<use> within <use>?)");
         }
         // Everything else (defs, symbols where they stand, clip paths, masks,
         // markers, patterns, text, pictures, metadata) cuts nothing.
@@ -555,13 +554,12 @@ private:
     }
 
     const CutPlacement& placement_;
-    std::vector<Contour>& out_;
     Flattener flattener_;
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::optional<Rgb> layerColour_;
     std::vector<CssRule> rules_;          // of the drawing's <style> sheets, in their order
     std::vector<pugi::xml_node> active_;  // the targets of the <use> elements being drawn
-    std::size_t elements_ = 0, points_ = 0, hiddenLayerShapes_ = 0;
+    std::size_t elements_ = 0, hiddenLayerShapes_ = 0;
 };
 
 std::string mm(double v) {

@@ -107,16 +107,41 @@ Matrix parseTransform(std::string_view text) {
     return m;
 }
 
+namespace {
+
+// Chords of a curve `size` mm across on the media (its control points' extent, or
+// its radius) stray at most the tolerance from it, or a hundred-thousandth of its
+// size when that is more: a curve far larger than any media (an error later, when
+// the contours are checked against the media) gets a bounded number of chords.
+double toleranceFor(double toleranceMm, double sizeMm) { return std::max(toleranceMm, sizeMm * 1e-5); }
+
+// A chord count from its real-valued estimate, which may be huge, infinite, or
+// NaN when the curve's size overflows: such a curve gets the most chords, whose
+// points then show where it goes.
+int chordCount(double estimate) {
+    if (std::isnan(estimate)) return 10000;
+    if (estimate < 1) return 1;
+    return estimate >= 10000 ? 10000 : int(std::ceil(estimate));
+}
+
+}  // namespace
+
+void Flattener::add(Point p) {
+    if (++points_ > maxPoints_)
+        throw SvgError("the drawing makes more than " + std::to_string(maxPoints_) + " cut points");
+    current_.points.push_back(m_.apply(p));
+}
+
 void Flattener::moveTo(Point p) {
     finish();
-    current_.points.push_back(m_.apply(p));
+    add(p);
     start_ = p;
     last_ = p;
 }
 
 void Flattener::lineTo(Point p) {
-    if (current_.points.empty()) current_.points.push_back(m_.apply(last_));
-    current_.points.push_back(m_.apply(p));
+    if (current_.points.empty()) add(last_);
+    add(p);
     last_ = p;
 }
 
@@ -127,7 +152,9 @@ void Flattener::cubicTo(Point c1, Point c2, Point p) {
     Point q0 = m_.apply(last_), q1 = m_.apply(c1), q2 = m_.apply(c2), q3 = m_.apply(p);
     double bend = std::max(std::hypot(q0.x - 2 * q1.x + q2.x, q0.y - 2 * q1.y + q2.y),
                            std::hypot(q1.x - 2 * q2.x + q3.x, q1.y - 2 * q2.y + q3.y));
-    int n = std::clamp(int(std::ceil(std::sqrt(0.75 * bend / tolerance_))), 1, 10000);
+    const double size = std::max(std::max({q0.x, q1.x, q2.x, q3.x}) - std::min({q0.x, q1.x, q2.x, q3.x}),
+                                 std::max({q0.y, q1.y, q2.y, q3.y}) - std::min({q0.y, q1.y, q2.y, q3.y}));
+    int n = chordCount(std::sqrt(0.75 * bend / toleranceFor(tolerance_, size)));
     Point p0 = last_;
     for (int i = 1; i <= n; ++i) {
         double t = double(i) / n, u = 1 - t;
@@ -169,8 +196,8 @@ void Flattener::arcTo(double rx, double ry, double angle, bool large, bool sweep
     // from a circle of radius r by r (1 - cos(s / 2)), and no radius on the media
     // exceeds the larger radius stretched by the matrix.
     double r = std::max(rx, ry) * m_.maxStretch();
-    double step = 2 * std::acos(std::clamp(1 - tolerance_ / r, -1.0, 1.0));
-    int n = std::clamp(int(std::ceil(std::fabs(dt) / std::max(step, 1e-9))), 1, 10000);
+    double step = 2 * std::acos(std::clamp(1 - toleranceFor(tolerance_, r) / r, -1.0, 1.0));
+    int n = chordCount(std::fabs(dt) / std::max(step, 1e-9));
     for (int i = 1; i <= n; ++i) {
         double t = t0 + dt * i / n;
         if (i == n) lineTo(p);

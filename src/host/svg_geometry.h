@@ -50,10 +50,12 @@ Matrix parseTransform(std::string_view text);
 
 // Collects polylines in media millimetres from shapes drawn in user units through
 // the current matrix. Curves get as many chords as keep every chord within the
-// tolerance of the curve after the transform.
+// tolerance of the curve after the transform (a curve far larger than any media
+// gets a coarser one). More than `maxPoints` points in all throw SvgError.
 class Flattener {
 public:
-    Flattener(std::vector<Contour>& out, double toleranceMm) : out_(out), tolerance_(toleranceMm) {}
+    Flattener(std::vector<Contour>& out, double toleranceMm, std::size_t maxPoints)
+        : out_(out), tolerance_(toleranceMm), maxPoints_(maxPoints) {}
 
     void setMatrix(const Matrix& m) { m_ = m; }
     void moveTo(Point p);
@@ -66,8 +68,11 @@ public:
     Point last() const { return last_; }
 
 private:
+    void add(Point p);
+
     std::vector<Contour>& out_;
     double tolerance_;
+    std::size_t maxPoints_, points_ = 0;
     Matrix m_;
     Contour current_;
     Point start_, last_;

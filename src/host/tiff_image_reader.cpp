@@ -1,12 +1,17 @@
 // TIFF pictures through libtiff, one row at a time: RGB, grey, CMYK and CIE
 // L*a*b*, 8 or 16 bits per sample, contiguous or separate planes, strips or tiles.
-// Tiled files are read one band of tiles at a time. Alpha (associated or not) is
-// laid on white media, the orientation tag is honoured, the ICC profile (tag
-// 34675) comes with the picture, and of several pages the first is printed.
+// Strips are read a row at a time and tiled files one band of tiles at a time,
+// both within the memory budget; the file is read, never mapped into memory.
+// Alpha (associated or not) is laid on white media, the orientation tag is
+// honoured, the ICC profile (tag 34675) comes with the picture, and of several
+// pages the first is printed.
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +20,14 @@
 namespace riphost {
 
 namespace {
+
+// libtiff's last error for a file, to say why a row could not be read.
+int keepError(TIFF*, void* text, const char*, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    *static_cast<std::string*>(text) = line;
+    return 1;
+}
 
 // The open file, closed also when the reader's constructor fails.
 struct TiffHandle {
@@ -26,11 +39,21 @@ struct TiffHandle {
 
 class TiffReader final : public ImageReader {
 public:
-    explicit TiffReader(std::unique_ptr<PictureInput> input) : file_(input->name()) {
+    TiffReader(std::unique_ptr<PictureInput> input, std::size_t budget) : file_(input->name()) {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
         int fd = input->seekableDescriptor();
-        tif_ = handle_.tif = TIFFFdOpen(fd, file_.c_str(), "r");  // libtiff closes the descriptor
+        // "m": read, not mapped (a mapped file counts in full towards the process's
+        // memory as it is read); libtiff refuses any one allocation above the budget.
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (options == nullptr) {
+            ::close(fd);
+            throw ImageError(file_ + ": out of memory");
+        }
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<std::size_t>(budget, INT64_MAX)));
+        TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &libtiffError_);
+        tif_ = handle_.tif = TIFFFdOpenExt(fd, file_.c_str(), "rm", options);  // libtiff closes the descriptor
+        TIFFOpenOptionsFree(options);
         if (tif_ == nullptr) {
             ::close(fd);
             throw ImageError(file_ + ": damaged or unreadable TIFF picture");
@@ -94,8 +117,11 @@ public:
             info_.dpiY = ry * factor;
         }
         tiled_ = TIFFIsTiled(tif_);
-        std::size_t bytesPerSample = bits / 8;
-        std::size_t pixelStep = separate_ ? 1 : samples_;
+        const std::size_t bytesPerSample = bits / 8, planes = separate_ ? samples_ : 1;
+        const std::size_t pixelStep = separate_ ? 1 : samples_;
+        // 8-bit pixels stored as delivered are handed over as they are.
+        direct_ = bits == 8 && !separate_ && samples_ == colourSamples_ && colourSamples_ > 1 &&
+                  info_.colours != ImageColours::Lab;
         if (tiled_) {
             uint32_t tw = 0, th = 0;
             TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tw);
@@ -103,11 +129,21 @@ public:
             if (tw == 0 || th == 0 || th > 65536) throw ImageError(file_ + ": damaged tile layout");
             tileWidth_ = tw;
             tileHeight_ = th;
-            std::size_t across = (w + tw - 1) / tw * tw;
-            band_.resize(across * th * pixelStep * bytesPerSample * (separate_ ? samples_ : 1));
-            tile_.resize(std::size_t(TIFFTileSize(tif_)));
+            // A band holds the rows of one row of tiles that lie inside the picture.
+            bandRows_ = std::min(th, h);
+            const std::size_t across = (std::size_t(w) + tw - 1) / tw * tw;
+            const std::size_t tileBytes = std::size_t(tw) * th * pixelStep * bytesPerSample;
+            const std::size_t bandBytes = across * bandRows_ * pixelStep * bytesPerSample * planes;
+            if (tileBytes + bandBytes > budget)
+                throw ImageError(overBudget(file_, "a row of " + std::to_string(tw) + " x " + std::to_string(th) + " tiles",
+                                            tileBytes + bandBytes, budget));
+            band_.resize(bandBytes);
+            tile_.resize(tileBytes);
         } else {
-            scanline_.resize(std::size_t(TIFFScanlineSize(tif_)) * (separate_ ? samples_ : 1));
+            const std::size_t line = std::size_t(w) * pixelStep * bytesPerSample;
+            if (TIFFScanlineSize64(tif_) != uint64_t(line)) throw ImageError(file_ + ": damaged TIFF row layout");
+            if (line * planes > budget) throw ImageError(overBudget(file_, "a row of this width", line * planes, budget));
+            scanline_.resize(line * planes);
         }
     }
 
@@ -126,18 +162,18 @@ public:
             std::size_t bps = info_.bitsPerSample / 8;
             pixelStride = (separate_ ? 1 : samples_) * bps;
             std::size_t rowBytes = across * pixelStride;
-            planeStride = rowBytes * tileHeight_;
+            planeStride = rowBytes * bandRows_;
             base = &band_[(next_ % tileHeight_) * rowBytes];
         } else {
-            std::size_t line = std::size_t(TIFFScanlineSize(tif_));
+            const std::size_t line = scanline_.size() / (separate_ ? samples_ : 1);
             for (uint16_t s = 0; s < (separate_ ? samples_ : 1); ++s)
-                if (TIFFReadScanline(tif_, &scanline_[s * line], next_, s) < 0)
-                    throw ImageError(file_ + ": damaged TIFF picture at row " + std::to_string(next_));
+                if (TIFFReadScanline(tif_, &scanline_[s * line], next_, s) < 0) failAt("picture");
             pixelStride = (separate_ ? 1 : samples_) * (info_.bitsPerSample / 8);
             planeStride = line;
             base = scanline_.data();
         }
-        convert(base, pixelStride, planeStride, row);
+        if (direct_) std::memcpy(row.data(), base, row.size());
+        else convert(base, pixelStride, planeStride, row);
         ++next_;
     }
 
@@ -161,15 +197,21 @@ private:
         std::size_t pixelStride = (separate_ ? 1 : samples_) * bps;
         std::size_t across = (uint32_t(info_.width) + tileWidth_ - 1) / tileWidth_ * tileWidth_;
         std::size_t rowBytes = across * pixelStride;
+        const uint32_t rows = std::min(tileHeight_, uint32_t(info_.height) - next_);
         for (uint16_t s = 0; s < (separate_ ? samples_ : 1); ++s) {
             for (uint32_t x = 0; x < uint32_t(info_.width); x += tileWidth_) {
-                if (TIFFReadTile(tif_, tile_.data(), x, next_, 0, s) < 0)
-                    throw ImageError(file_ + ": damaged TIFF tile at row " + std::to_string(next_));
-                for (uint32_t r = 0; r < tileHeight_; ++r)
-                    std::memcpy(&band_[s * rowBytes * tileHeight_ + r * rowBytes + x * pixelStride],
+                const ttile_t tile = TIFFComputeTile(tif_, x, next_, 0, s);
+                if (TIFFReadEncodedTile(tif_, tile, tile_.data(), tmsize_t(tile_.size())) < 0) failAt("tile");
+                for (uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(&band_[s * rowBytes * bandRows_ + r * rowBytes + x * pixelStride],
                                 &tile_[r * tileWidth_ * pixelStride], tileWidth_ * pixelStride);
             }
         }
+    }
+
+    [[noreturn]] void failAt(const char* what) const {
+        throw ImageError(file_ + ": damaged TIFF " + what + " at row " + std::to_string(next_) +
+                         (libtiffError_.empty() ? "" : " (" + libtiffError_ + ")"));
     }
 
     uint8_t sample8(const uint8_t* p) const {
@@ -239,22 +281,23 @@ private:
     }
 
     std::string file_;
+    std::string libtiffError_;  // before handle_: libtiff may report while closing
     TiffHandle handle_;
     TIFF* tif_ = nullptr;
     uint16_t samples_ = 1, orientation_ = ORIENTATION_TOPLEFT;
     int colourSamples_ = 3, alphaSample_ = -1;
-    bool invert_ = false, separate_ = false, tiled_ = false, associated_ = false;
-    uint32_t tileWidth_ = 0, tileHeight_ = 0, next_ = 0;
+    bool invert_ = false, separate_ = false, tiled_ = false, associated_ = false, direct_ = false;
+    uint32_t tileWidth_ = 0, tileHeight_ = 0, bandRows_ = 0, next_ = 0;
     std::vector<uint8_t> scanline_, band_, tile_;
 };
 
 }  // namespace
 
-std::unique_ptr<ImageReader> openTiff(std::unique_ptr<PictureInput> input) {
+std::unique_ptr<ImageReader> openTiff(std::unique_ptr<PictureInput> input, std::size_t memoryBudget) {
     std::string name = input->name();
-    auto reader = std::make_unique<TiffReader>(std::move(input));
+    auto reader = std::make_unique<TiffReader>(std::move(input), memoryBudget);
     int o = reader->orientation();
-    return orient(std::move(reader), o, name);
+    return orient(std::move(reader), o, name, memoryBudget);
 }
 
 }  // namespace riphost

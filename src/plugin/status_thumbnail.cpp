@@ -8,8 +8,8 @@
 namespace vz {
 
 void StatusThumbnail::size(int32_t sourceWidth, int32_t sourceHeight, int32_t planes) {
-    int32_t d = int32_t(int64_t(sourceWidth) * 200 / sourceHeight);
-    width_ = std::min(d, 210);
+    const int64_t d = int64_t(sourceWidth) * 200 / sourceHeight;  // a wide picture's exceeds 32 bits
+    width_ = int32_t(std::min<int64_t>(d, 210));
     area_ = width_ * (d <= 210 ? 200 : int32_t(int64_t(sourceHeight) * 210 / sourceWidth));
     const std::size_t planeBytes = std::size_t(std::max(area_, 0)) + 8;
     bytes_.assign(std::size_t(planes) * planeBytes, 255);

@@ -194,6 +194,26 @@ int main(int argc, char **argv) {
     CHECK(customEvent(VZ_EVENT_ABORT, 0) == 0);
     finalizeJob();
 
+    /* Sizes far beyond what the driver prints fail the job with a reason; the
+       largest it takes prepare (the sanitizer build stops on any overflow). */
+    shortString(value, "");
+    CHECK(setDatatype(VZ_DT_PROFILE, value));
+    shortString(value, "sizes");
+    {
+        const int32_t refused[][4] = {{100000000, 10, 20, 20}, {10, 10, 100000000, 10},
+                                      {100000000, 100000000, 100000000, 100000000}, {16777217, 1, 16777216, 1}};
+        for (int i = 0; i < 4; ++i) {
+            CHECK(prepare(refused[i][0], refused[i][1], refused[i][2], refused[i][3], VZ_INPUT_RGB, value));
+            CHECK(lastError()[0] != 0);
+            finalizeJob();
+        }
+        const int32_t taken[][4] = {{16777216, 1, 16777216, 1}, {1, 100000000, 20, 2147483647}};
+        for (int i = 0; i < 2; ++i) {
+            CHECK(!prepare(taken[i][0], taken[i][1], taken[i][2], taken[i][3], VZ_INPUT_RGB, value));
+            finalizeJob();
+        }
+    }
+
     shortString(value, "0");
     setDatatype(23, value);
     finalize();

@@ -241,6 +241,92 @@ TEST(ImageReader, BadFilesGiveClearErrors) {
         ImageError);
 }
 
+int openDescriptors() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += entry.path().empty() ? 0 : 1;
+    return n;
+}
+
+// However small its file, a picture that needs more memory at once than the
+// budget is refused before its rows are read, saying so; whatever fails to open
+// leaves no file or library state behind (the suite's leak check sees the latter).
+TEST(ImageReader, PicturesBeyondTheMemoryBudgetAreRefusedAndFailuresLeaveNothingOpen) {
+    vz::test::TempFolder dir;
+    test::writeTallTileTiff(dir / "tall_tile.tif");
+    EXPECT_LT(std::filesystem::file_size(dir / "tall_tile.tif"), 400u);
+    const std::vector<uint8_t> claims = test::jpegBytes(dir / "claims.jpg", true, 40000, 40000);
+    EXPECT_LT(claims.size(), 600u);
+    writePng((dir / "interlaced.png").string(), 300, 300, PNG_COLOR_TYPE_RGB, 8, true);
+    {
+        // 300 x 300 pixels of noise in one deflated strip (about 270 KB).
+        TIFF* t = TIFFOpen((dir / "one_strip.tif").c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 300);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 300);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 300);
+        std::vector<uint8_t> line(900);
+        uint32_t noise = 1;
+        for (uint32_t y = 0; y < 300; ++y) {
+            for (uint8_t& v : line) v = uint8_t((noise = noise * 1103515245 + 12345) >> 16);
+            TIFFWriteScanline(t, line.data(), y, 0);
+        }
+        TIFFClose(t);
+    }
+    struct Case {
+        const char* file;
+        std::size_t budget;
+        const char* message;
+    } cases[] = {
+        {"tall_tile.tif", kDefaultMemoryBudget, "a row of 9984 x 65536 tiles needs 3744 MiB of memory at once, more than the 64 MiB"},
+        {"claims.jpg", kDefaultMemoryBudget, "a progressive JPEG is decoded whole, and this one needs 4578 MiB"},
+        {"interlaced.png", 200000, "an interlaced picture is read whole, and this one needs 1 MiB"},
+    };
+    const int before = openDescriptors();
+    for (const Case& c : cases) {
+        try {
+            openImage(dir / c.file, c.budget);
+            ADD_FAILURE() << c.file << " was opened";
+        } catch (const ImageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // Within a budget that holds it, the interlaced picture reads.
+    EXPECT_EQ(readAll(*openImage(dir / "interlaced.png", 400000)).size(), 300u);
+    // A compressed strip larger than the budget is read a part at a time.
+    EXPECT_EQ(readAll(*openImage(dir / "one_strip.tif", 200000)).size(), 300u);
+    // A baseline JPEG of that size streams: it opens, and fails only where its data ends.
+    test::jpegBytes(dir / "baseline.jpg", false, 40000, 40000);
+    auto baseline = openImage(dir / "baseline.jpg");
+    EXPECT_EQ(baseline->info().width, 40000);
+    std::vector<uint8_t> row(40000 * 3);
+    EXPECT_THROW(for (int y = 0; y < 100; ++y) baseline->readRow(row), ImageError);
+    baseline.reset();
+    // Failed opens of every kind, a folder among them.
+    std::filesystem::create_directory(dir / "folder.png");
+    vz::test::writeFileBytes(dir / "damaged.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0});
+    vz::test::writeFileBytes(dir / "damaged.tif", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});
+    vz::test::writeFileBytes(dir / "damaged.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0xFF, 0xD9});
+    for (int i = 0; i < 20; ++i)
+        for (const char* file : {"folder.png", "damaged.png", "damaged.tif", "damaged.jpg", "tall_tile.tif", "claims.jpg"})
+            EXPECT_THROW(openImage(dir / file), ImageError) << file;
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// A tiled picture shorter than its tiles, in separate planes: a band is only as
+// tall as the picture.
+TEST(ImageReader, TilesTallerThanThePicture) {
+    vz::test::TempFolder dir;
+    writeTiff((dir / "short.tif").string(), 37, 5, PHOTOMETRIC_SEPARATED, 4, 8, true, true);
+    auto rows = readAll(*openImage(dir / "short.tif"));
+    ASSERT_EQ(rows.size(), 5u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 37; ++x)
+            for (int s = 0; s < 4; ++s) ASSERT_EQ(rows[std::size_t(y)][std::size_t(x * 4 + s)], sampleAt(x, y, s));
+}
+
 // Straight colour v with coverage a laid on white media.
 int onWhite(int v, int a) { return (v * a + 255 * (255 - a) + 127) / 255; }
 
@@ -353,7 +439,7 @@ TEST(ImageReader, OrientationTurnsRowsIntoDisplayOrder) {
             openImage(dir / "huge.tif");
             ADD_FAILURE() << "a turned picture of 1.1 GiB was read whole";
         } catch (const ImageError& e) {
-            EXPECT_NE(std::string(e.what()).find("is too large for that"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("read whole, needs 1145 MiB of memory at once"), std::string::npos) << e.what();
         }
     }
     // A PNG's eXIf chunk likewise (orientation 3, a little-endian block).

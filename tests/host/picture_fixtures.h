@@ -165,4 +165,64 @@ inline void writePicture(const std::filesystem::path& file, const JpegPicture& p
     std::fclose(f);
 }
 
+// A small RGB JPEG, progressive when asked; its frame header may then claim
+// another size than the data holds.
+inline std::vector<uint8_t> jpegBytes(const std::filesystem::path& file, bool progressive, int claimedWidth = 0,
+                                      int claimedHeight = 0) {
+    {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        jpeg_compress_struct c{};
+        jpeg_error_mgr err{};
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        jpeg_stdio_dest(&c, f);
+        c.image_width = c.image_height = 8;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c);
+        if (progressive) jpeg_simple_progression(&c);
+        jpeg_start_compress(&c, TRUE);
+        std::vector<uint8_t> row(8 * 3, 128);
+        for (int y = 0; y < 8; ++y) {
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::fclose(f);
+    }
+    FILE* f = std::fopen(file.c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    if (claimedWidth > 0)
+        for (std::size_t i = 0; i + 9 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+                bytes[i + 5] = uint8_t(claimedHeight >> 8), bytes[i + 6] = uint8_t(claimedHeight);
+                bytes[i + 7] = uint8_t(claimedWidth >> 8), bytes[i + 8] = uint8_t(claimedWidth);
+                break;
+            }
+    f = std::fopen(file.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return bytes;
+}
+
+// A TIFF of a few hundred bytes whose one tile claims 9984 x 65536 RGB pixels
+// (1.8 GiB decoded).
+inline void writeTallTileTiff(const std::filesystem::path& file) {
+    TIFF* t = TIFFOpen(file.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 9984);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 65536);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 9984);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 65536);
+    uint8_t data[8] = {0x78, 0x9c, 0x03, 0, 0, 0, 0, 1};
+    TIFFWriteRawTile(t, 0, data, sizeof data);
+    TIFFClose(t);
+}
+
 }  // namespace riphost::test

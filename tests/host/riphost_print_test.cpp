@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -104,6 +106,55 @@ TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
     EXPECT_TRUE(s.footer);
     EXPECT_GT(s.rows, 0);
     EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);
+}
+
+// A settings block from someone else may name any output file: riphost says
+// where the print goes, and writes it over nothing but an earlier print stream
+// (or an empty file) unless --out names the file or --force is given.
+TEST_F(RiphostPrint, TheSettingsOutputFileNeverReplacesOtherFiles) {
+    const std::string target = (dir / "notes.txt").string(), block = (dir / "shared.block").string();
+    {
+        // The block is made by another user and loaded here.
+        test::TempFolder other;
+        auto as = [&](const std::vector<std::string>& args) {
+            return test::runCommand(bin / "riphost", args, {"XDG_CONFIG_HOME=" + (other / "config").string()}, other);
+        };
+        ASSERT_EQ(as({"set", "output-file", target}).exitCode, 0);
+        ASSERT_EQ(as({"block", "save", block}).exitCode, 0);
+    }
+    test::CommandResult r = run({"block", "load", block});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("the loaded settings print to the file " + target), std::string::npos) << r.err;
+
+    const std::vector<uint8_t> notes{'k', 'e', 'e', 'p', '\n'};
+    test::writeFileBytes(target, notes);
+    const std::vector<std::string> print{"print", picture, "--width", "10mm"};
+    r = run(print);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the settings print to " + target + ", which exists and is not a print stream"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(test::readFileBytes(target), notes);
+    ::mkfifo((dir / "pipe").c_str(), 0600);
+    ASSERT_EQ(run({"set", "output-file", (dir / "pipe").string()}).exitCode, 0);
+    r = run(print);
+    EXPECT_NE(r.err.find("which exists and is a device or pipe"), std::string::npos) << r.err;
+    ASSERT_EQ(run({"set", "output-file", target}).exitCode, 0);
+
+    // Asked for: --force, or --out naming it.
+    std::vector<std::string> forced = print;
+    forced.push_back("--force");
+    r = run(forced);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("printing to " + target + ", the output file of the settings"), std::string::npos) << r.err;
+    EXPECT_GT(read(target).rows, 0);
+    // An earlier print stream is replaced as any print replaces it, and so is an empty file.
+    ASSERT_EQ(run(print).exitCode, 0);
+    test::writeFileBytes(target, {});
+    ASSERT_EQ(run(print).exitCode, 0);
+    EXPECT_GT(read(target).rows, 0);
+    test::writeFileBytes(target, notes);
+    ASSERT_EQ(run({"print", picture, "--width", "10mm", "--out", target}).exitCode, 0);
+    EXPECT_GT(read(target).rows, 0);
 }
 
 TEST_F(RiphostPrint, FailuresAreOneClearLine) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/svg_geometry.h"
+
 namespace riphost {
 namespace {
 
@@ -171,6 +173,42 @@ TEST(SvgContours, ContoursOffTheMediaAreRefusedSayingHowFar) {
     }
 }
 
+// Curves far larger than any media flatten into a bounded number of chords (the
+// tolerance grows to a hundred-thousandth of their size), control points at
+// 1e99 or beyond any number included, and are then refused as off the media; no
+// drawing makes more than two million points.
+TEST(SvgContours, RunawayCurvesAreBounded) {
+    std::vector<Contour> out;
+    svg::Flattener f(out, 0.05, 2'000'000);
+    const double r = 1e6;
+    f.moveTo({r, -1});
+    f.arcTo(std::hypot(r, 1), std::hypot(r, 1), 0, true, true, {r, 1});  // nearly a whole circle 2 km across
+    f.finish();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_LT(out[0].points.size(), 1000u);
+    EXPECT_LT(std::min(maxRadiusError(out[0], {0, 0}, std::hypot(r, 1)), maxRadiusError(out[0], {2 * r, 0}, std::hypot(r, 1))),
+              r * 1e-5);
+    for (const char* d : {"M0 0Q1e99 0 1 1", "M0 0C1e308 1e308 -1e308 1e308 1 1", "M0 0Q1e999 0 1 1"}) {
+        out.clear();
+        svg::Flattener g(out, 0.05, 2'000'000);
+        try {
+            svg::flattenPath(d, g);
+            ASSERT_EQ(out.size(), 1u) << d;
+            EXPECT_LE(out[0].points.size(), 10001u) << d;
+        } catch (const SvgError&) {  // a number beyond any double
+        }
+        EXPECT_NE(cutError(drawing(std::string("<path d=\"") + d + "\"/>")), "") << d;
+    }
+    // The 38 KB drawing of huge arcs: refused for where its cuts go.
+    std::string arcs = "M50 25";
+    while (arcs.size() < 38000) arcs += " A1e7 1e7 0 1 1 51 25 A1e7 1e7 0 1 1 50 25";
+    EXPECT_NE(cutError(drawing("<path d=\"" + arcs + "\"/>")).find("the cut contours reach"), std::string::npos);
+    out.clear();
+    svg::Flattener h(out, 0.05, 100);
+    svg::flattenPath("M0 0 h1 v1 h-1 z", h);
+    EXPECT_THROW(svg::flattenPath(arcs, h), SvgError);
+}
+
 TEST(SvgContours, NestedViewportsAndUse) {
     struct Case {
         const char* body;
@@ -292,6 +330,8 @@ TEST(SvgContours, StyleSheetsGiveStrokeAndDisplay) {
         {"<style>.c{stroke:red}</style><path class=\"c\" style=\"stroke:blue\"" + line + "/>", "red", 0},
         {"<style>* { stroke: red } g > path { stroke: blue }</style><g><path" + line + "/></g>", "red", 1},
         {"<g color=\"#f00\"><path stroke=\"currentColor\"" + line + "/></g>", "red", 1},
+        // A selector "." names no class and matches nothing (it once never ended).
+        {"<style>.{stroke:red} . c{stroke:red}</style><path class=\"c\"" + line + "/>", "red", 0},
     };
     for (const Case& c : cases) {
         CutPlacement p = print();
