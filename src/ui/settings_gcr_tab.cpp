@@ -56,7 +56,6 @@ SettingsGcrTab::SettingsGcrTab(SettingsDialogModel& model, bool& updating, const
     auto* testPrint = new QPushButton("Test Print", presets);
     testPrint->setObjectName("buttonGcrTestPrint");
     testPrint->setEnabled(false);
-    connect(testPrint, &QPushButton::clicked, this, [this] { refresh(); });
     presetLayout->addWidget(testPrint);
     presetLayout->addStretch();
     layout->addWidget(presets, 0, 0);
