@@ -203,6 +203,14 @@ TEST_F(SettingsPrintoutsWindow, PartTwoSavesTheInformationAndMailsIt) {
     ASSERT_FALSE(data.empty());
 
     const std::filesystem::path trc = dir / "part1.icc", bin = dir / "ProfileInfo.BIN";
+    // A file that is no part-1 linearisation is refused before anything is saved.
+    write(trc, "[Search Info]\nProfile_Catagory=CLR\n");
+    files = {QString::fromStdString(trc.string()), QString::fromStdString(bin.string())};
+    choose("actionCustomProfilePartTwo");
+    EXPECT_EQ(person.messages.back(), "This is not a valid Part1 file!");
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(spooler.documents.size(), 1u);
+    questions.clear();
     write(trc, "[Search Info]\nProfile_Catagory=TRC\n[Lookup Tables]\nTempData=" + data.filename().string() + "\n");
     files = {QString::fromStdString(trc.string()), QString::fromStdString(bin.string())};
     person.answers = {MessageAnswer::Yes, MessageAnswer::Yes};  // ready, and mail it
