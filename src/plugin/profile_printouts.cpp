@@ -227,6 +227,12 @@ PrintoutResult ProfilePrintouts::customProfilePartOne(const RequestWizard& wizar
 
 PrintoutResult ProfilePrintouts::customProfilePartTwo(const std::filesystem::path& linearisation,
                                                       const std::filesystem::path& binFile, const UploadMail& mail) {
+    return customProfilePartTwo(
+        linearisation, [&binFile](const std::string&) { return std::optional<std::filesystem::path>(binFile); }, mail);
+}
+
+PrintoutResult ProfilePrintouts::customProfilePartTwo(const std::filesystem::path& linearisation,
+                                                      const ChooseBinFile& chooseBinFile, const UploadMail& mail) {
     IniFile part1 = IniFile::fromText(readText(linearisation), linearisation);
     if (part1.readString("Search Info", "Profile_Catagory", "") != "TRC") {
         message("This is not a valid Part1 file!", true);
@@ -239,6 +245,10 @@ PrintoutResult ProfilePrintouts::customProfilePartTwo(const std::filesystem::pat
         message("Unable to Locate Required File:\r" + dataFile.string(), true);
         return PrintoutResult::Failed;
     }
+    const std::optional<std::filesystem::path> chosen =
+        chooseBinFile("ProfileInfo_" + dataFile.stem().string() + ".BIN");
+    if (!chosen) return PrintoutResult::Cancelled;
+    const std::filesystem::path& binFile = *chosen;
     PartOneData data;
     try {
         data = readPartOneDataFile(dataFile);

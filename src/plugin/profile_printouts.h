@@ -43,6 +43,9 @@ struct SheetAddresses {
 using RequestWizard = std::function<bool(ProfileRequestRecord&)>;
 // Opens the upload mail with the sheet's lines and the ".BIN" file.
 using UploadMail = std::function<void(const std::vector<std::string>& lines, const std::filesystem::path& binFile)>;
+// The save dialog for the profile information, shown the proposed file name;
+// none when cancelled.
+using ChooseBinFile = std::function<std::optional<std::filesystem::path>(const std::string& proposal)>;
 
 class ProfilePrintouts {
 public:
@@ -66,6 +69,10 @@ public:
     // "Custom Profile (Part 2.)": `linearisation` is the part-1 file made from the
     // measured part-1 sheet ("TRC"), `binFile` where the profile information goes.
     PrintoutResult customProfilePartTwo(const std::filesystem::path& linearisation, const std::filesystem::path& binFile,
+                                        const UploadMail& mail = {});
+    // The same with the save dialog asked once the part-1 file has been checked;
+    // it proposes "ProfileInfo_" and the data file's name with ".BIN".
+    PrintoutResult customProfilePartTwo(const std::filesystem::path& linearisation, const ChooseBinFile& chooseBinFile,
                                         const UploadMail& mail = {});
     // "Print Profile": the built-in swatches with the request's label lines;
     // `profileFile` is the profile file dialog's file (empty when never used).

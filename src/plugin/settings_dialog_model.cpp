@@ -12,9 +12,11 @@
 #include "plugin/settings_gcr_page.h"
 #include "plugin/settings_persistence.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_manager.h"
 #include "profiles/profile_pictures.h"
 #include "profiles/profile_search.h"
 #include "profiles/profile_settings.h"
+#include "profiles/upload_mail.h"
 
 namespace vz {
 
@@ -64,6 +66,41 @@ std::string SettingsDialogModel::dataFolder() const {
 
 std::string SettingsDialogModel::ripFolder() const {
     return FolderSettings(plugin_.store(), plugin_.folders()).ripFolder();
+}
+
+ProfilePrintouts SettingsDialogModel::printouts() {
+    SheetAddresses addresses;
+    const ProfileServiceSettings service = ProfileServiceSettings::read(plugin_.store());
+    if (!service.uploadAddress.empty()) addresses.profileMail = service.uploadAddress;
+    return ProfilePrintouts(plugin_, PrintoutAsking::Ask, addresses);
+}
+
+RequestWizard SettingsDialogModel::requestWizard() {
+    return [this](ProfileRequestRecord& record) { return plugin_.windows().runProfileWizard(record); };
+}
+
+UploadMail SettingsDialogModel::uploadMail(Shell& shell) {
+    const ProfileServiceSettings service = ProfileServiceSettings::read(plugin_.store());
+    if (service.uploadSender.empty() || service.uploadAddress.empty()) return {};
+    const std::filesystem::path folder = FolderSettings(plugin_.store(), plugin_.folders()).tempFolder();
+    return [this, &shell, service, folder](const std::vector<std::string>& lines, const std::filesystem::path& binFile) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        try {
+            BuildUploadMail(shell, folder, service.uploadSender, service.uploadAddress, text, binFile);
+        } catch (const FileError& e) {
+            ui().messageBox(std::string("The upload mail cannot be written.\r") + e.what(), "Vezezu DO",
+                            MessageButtons::Ok, MessageIcon::Error);
+        }
+    };
+}
+
+std::string SettingsDialogModel::cacheFolder() const {
+    return FolderSettings(plugin_.store(), plugin_.folders()).cacheFolder();
+}
+
+std::string SettingsDialogModel::profileFolder() const {
+    return FolderSettings(plugin_.store(), plugin_.folders()).profileFolder();
 }
 
 void SettingsDialogModel::take(const DialogControls& controls) {

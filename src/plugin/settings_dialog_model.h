@@ -15,6 +15,7 @@
 #include "output/print_status_model.h"
 #include "platform/shell.h"
 #include "plugin/plugin.h"
+#include "plugin/profile_printouts.h"
 #include "plugin/settings_presets.h"
 
 namespace vz {
@@ -108,6 +109,21 @@ public:
     void writeGmaToProfile();
     void setDebugPrintMode();
     void flushCache() { plugin_.flushCache(); }
+
+    // The printouts of the "Advanced" menu and the pages' print buttons, asking
+    // the person; the sheets name the profile service's mail address when it is set.
+    ProfilePrintouts printouts();
+    // The request wizard the customer sheets run first.
+    RequestWizard requestWizard();
+    // The upload mail of the second custom sheet, written into the temporary
+    // folder and opened through `shell`; none when the service's sender or
+    // address is not set (the person is then told where to send the file).
+    UploadMail uploadMail(Shell& shell);
+    // Where the profile file dialogs open: the cache folder, the profile folder.
+    std::string cacheFolder() const;
+    std::string profileFolder() const;
+    // "Edit GMA Window": the gamut-mapping tools on the block; their answer.
+    bool editGma() { return plugin_.chooseData(VZ_CHOOSE_GMA_TOOLS); }
 
     // Where "Rip to file" starts looking.
     std::string ripFolder() const;

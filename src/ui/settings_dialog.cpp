@@ -49,6 +49,8 @@ QImage bitmapImage(const VzBitmap& bitmap) {
 
 SettingsDialog::SettingsDialog(SettingsDialogModel& model, Shell& shell, SettingsDialogTools tools, QWidget* parent)
     : QDialog(parent), model_(model), shell_(shell), tools_(std::move(tools)) {
+    printouts_ = std::make_unique<SettingsPrintouts>(
+        model_, shell_, tools_.chooseFile, this, [this] { model_.take(controls()); }, [this] { showSettings(); });
     setObjectName("fsettings");
     setWindowTitle("Printer Settings - Vezezu DO driver");
     pages_ = new QTabWidget(this);
@@ -329,6 +331,10 @@ QWidget* SettingsDialog::buildOutputPage() {
     send->setObjectName("buttonSendFile");
     connect(send, &QPushButton::clicked, this, [this] { sendFile(); });
     more->addWidget(send);
+    auto* testPage = new QPushButton("Test Page", page);
+    testPage->setObjectName("buttonTestPage");
+    connect(testPage, &QPushButton::clicked, this, [this] { printouts_->testPage(); });
+    more->addWidget(testPage);
     if (tools_.editPaths) {
         auto* paths = new QPushButton("Set Paths...", page);
         paths->setObjectName("buttonSetPaths");
@@ -424,6 +430,10 @@ QWidget* SettingsDialog::buildProfilesPage() {
         showSettings();
     });
     buttons->addWidget(closest);
+    auto* printProfile = new QPushButton("Print Profile", page);
+    printProfile->setObjectName("buttonPrintProfile");
+    connect(printProfile, &QPushButton::clicked, this, [this] { printouts_->profileSheet(); });
+    buttons->addWidget(printProfile);
 
     auto* advanced = new QToolButton(page);
     advanced->setObjectName("buttonAdvanced");
@@ -436,8 +446,38 @@ QWidget* SettingsDialog::buildProfilesPage() {
     useDefaultProfile_->setCheckable(true);
     connect(useDefaultProfile_, &QAction::toggled, this,
             [this](bool on) { model_.switches().useDefaultSeparation = on; });
+    auto item = [this](QMenu* in, const char* caption, const char* name, void (SettingsPrintouts::*printout)()) {
+        QAction* action = in->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, printout] { (printouts_.get()->*printout)(); });
+    };
+    auto patches = [this](QMenu* in, const char* caption, const char* name, PatchGrid grid) {
+        QAction* action = in->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, grid] { printouts_->colourPatches(grid); });
+    };
+    item(menu, "Custom Profile (Part 1.)", "actionCustomProfilePartOne", &SettingsPrintouts::customProfilePartOne);
+    item(menu, "Custom Profile (Part 2.)", "actionCustomProfilePartTwo", &SettingsPrintouts::customProfilePartTwo);
+    item(menu, "Print Swatches", "actionPrintSwatches", &SettingsPrintouts::swatches);
+    patches(menu, "Color Patches (5x5x5)", "actionColorPatches5", PatchGrid::Levels5);
+    patches(menu, "Color Patches (6x6x6)", "actionColorPatches6", PatchGrid::Levels6);
+    QMenu* combinations = menu->addMenu("Primary Combinations");
+    combinations->setObjectName("menuPrimaryCombinations");
+    const std::pair<const char*, PrimaryInks> inks[] = {
+        {"CMYK", PrimaryInks::Cmyk}, {"CMYKOrGr", PrimaryInks::CmykOrGr}, {"CMYKOrGrRdBl", PrimaryInks::CmykOrGrRdBl}};
+    for (const auto& [caption, set] : inks) {
+        QAction* action = combinations->addAction(caption);
+        action->setObjectName(QString("actionCombinations") + caption);
+        connect(action, &QAction::triggered, this, [this, set] { printouts_->primaryCombinations(set); });
+    }
+    QMenu* testPrint = menu->addMenu("Test Print");
+    testPrint->setObjectName("menuTestPrint");
+    item(testPrint, "Linear Curve Test", "actionLinearCurveTest", &SettingsPrintouts::linearCurveTest);
+    item(testPrint, "Single Ramp", "actionSingleRamp", &SettingsPrintouts::singleRamp);
+    patches(testPrint, "Color Patches", "actionColorPatches", PatchGrid::Levels4);
     QMenu* system = menu->addMenu("System");
     system->setObjectName("menuSystem");
+    item(system, "Calc Ink Mixture", "actionCalcInkMixture", &SettingsPrintouts::inkMixture);
     disableGma_ = system->addAction("Disable GMA");
     disableGma_->setObjectName("actionDisableGma");
     disableGma_->setCheckable(true);
@@ -449,6 +489,13 @@ QWidget* SettingsDialog::buildProfilesPage() {
     QAction* writeGma = system->addAction("Write GMA to Profile");
     writeGma->setObjectName("actionWriteGma");
     connect(writeGma, &QAction::triggered, this, [this] { model_.writeGmaToProfile(); });
+    item(system, "Print Saved Patches", "actionPrintSavedPatches", &SettingsPrintouts::savedPatches);
+    QAction* editGma = system->addAction("Edit GMA Window");
+    editGma->setObjectName("actionEditGma");
+    connect(editGma, &QAction::triggered, this, [this] {
+        model_.editGma();
+        gcr_->refresh();
+    });
     QAction* debugMode = system->addAction("Set DebugPrintMode");
     debugMode->setObjectName("actionDebugPrintMode");
     connect(debugMode, &QAction::triggered, this, [this] { model_.setDebugPrintMode(); });

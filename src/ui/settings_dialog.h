@@ -6,11 +6,13 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/shell.h"
 #include "plugin/settings_dialog_model.h"
+#include "ui/settings_printouts.h"
 
 class QAction;
 class QCheckBox;
@@ -39,6 +41,8 @@ struct SettingsDialogTools {
     // record, which the dialog fills from the block and takes back after OK.
     std::function<bool(QWidget* parent)> editBlackGeneration;
     std::function<std::optional<std::string>(QWidget* parent)> selectProfile;  // the profile manager
+    // The printouts' file dialogs; without one, the desktop's file dialog.
+    FileChooser chooseFile;
 };
 
 class SettingsDialog final : public QDialog {
@@ -99,6 +103,7 @@ private:
     SettingsDitherTab* dither_ = nullptr;
     SettingsGcrTab* gcr_ = nullptr;
     CustomPageForm* customForm_ = nullptr;  // its two pages are in `pages_`
+    std::unique_ptr<SettingsPrintouts> printouts_;
 };
 
 }  // namespace vz

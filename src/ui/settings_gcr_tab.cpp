@@ -51,6 +51,12 @@ SettingsGcrTab::SettingsGcrTab(SettingsDialogModel& model, bool& updating, const
         });
         presetLayout->addWidget(custom);
     }
+    // The page offers no black generation test sheet of its own: the button is
+    // shown disabled and only shows the page again.
+    auto* testPrint = new QPushButton("Test Print", presets);
+    testPrint->setObjectName("buttonGcrTestPrint");
+    testPrint->setEnabled(false);
+    presetLayout->addWidget(testPrint);
     presetLayout->addStretch();
     layout->addWidget(presets, 0, 0);
     connect(gcrPresets_, &QButtonGroup::idClicked, this, [this](int id) {
