@@ -12,26 +12,7 @@
 
 namespace vz::fuzz {
 
-class QuietInteraction final : public UserInteraction {
-public:
-    MessageAnswer messageBox(std::string_view, std::string_view, MessageButtons buttons, MessageIcon) override {
-        return safeAnswer(buttons);
-    }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t handle) override { owner_ = handle; }
-    intptr_t ownerWindow() const override { return owner_; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
-
-private:
-    intptr_t owner_ = 0;
-};
+using QuietInteraction = SilentInteraction;
 
 class StillClock final : public Clock {
 public:

@@ -42,6 +42,30 @@ public:
 // The answer that touches nothing: Abort, No or Cancel where offered, else OK.
 MessageAnswer safeAnswer(MessageButtons buttons);
 
+// Nobody to ask and nothing shown: every question takes its safe answer and the
+// window calls do nothing. Quiet tools, the fuzz targets and the tests' scripted
+// people derive from it and override what they want to see or answer.
+class SilentInteraction : public UserInteraction {
+public:
+    MessageAnswer messageBox(std::string_view, std::string_view, MessageButtons buttons, MessageIcon) override {
+        return safeAnswer(buttons);
+    }
+    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    void beep() override {}
+    void processMessages() override {}
+    void setOwnerWindow(intptr_t handle) override { owner_ = handle; }
+    intptr_t ownerWindow() const override { return owner_; }
+    void setProgressText(std::string_view) override {}
+    void setProgressPosition(int) override {}
+    void drawProgressTile(int) override {}
+    void closeProgress() override {}
+
+private:
+    intptr_t owner_ = 0;
+};
+
 // While one lives on the calling thread, the headless error messages are kept
 // instead of printed: the call that fails hands them to its host as the reason,
 // so the person reads them once. What nobody takes is printed when it ends.

@@ -12,7 +12,6 @@
 #include "platform/recording_spooler.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "support/interaction_stub.h"
 #include "plugin/plugin.h"
 #include "plugin/status_window.h"
 #include "support/temp_folder.h"
@@ -25,7 +24,7 @@ public:
     uint32_t tickCount() override { return now; }
 };
 
-class RecordingInteraction final : public InteractionStub {
+class RecordingInteraction final : public SilentInteraction {
 public:
     std::vector<std::string> messages;
     // Questions answered Yes when set (else the safe answer); input boxes take

@@ -13,7 +13,6 @@
 #include "platform/recording_spooler.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "support/interaction_stub.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_fixture.h"
 #include "plugin/settings_dialog_model.h"
@@ -21,7 +20,7 @@
 
 namespace vz::test {
 
-class PreparedPerson final : public InteractionStub {
+class PreparedPerson final : public SilentInteraction {
 public:
     std::deque<MessageAnswer> answers;               // else the safe answer
     std::deque<std::optional<std::string>> typed;    // input boxes; else cancelled

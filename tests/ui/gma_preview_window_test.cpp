@@ -12,7 +12,6 @@
 #include <iterator>
 
 #include "gma/soft_proof_picture.h"
-#include "support/interaction_stub.h"
 #include "platform/ini_file.h"
 #include "support/temp_folder.h"
 #include "ui/gma_preview_window.h"
@@ -27,7 +26,7 @@ namespace vz {
 namespace {
 
 // Questions with prepared answers, input boxes too.
-class Answers final : public test::InteractionStub {
+class Answers final : public SilentInteraction {
 public:
     std::deque<MessageAnswer> answers;
     std::deque<std::string> inputs;

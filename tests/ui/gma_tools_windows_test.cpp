@@ -19,7 +19,6 @@
 #include <fstream>
 
 #include "colour/gma_section.h"
-#include "support/interaction_stub.h"
 #include "gma/colour_chart.h"
 #include "gma/gma_editor_commands.h"
 #include "platform/ini_file.h"
@@ -38,7 +37,7 @@ namespace {
 const char* kProfile = "VEZEZU_SOL_CMYK_NORMAL";
 
 // Questions take prepared answers and inputs (else the safe answer, or Cancel).
-class ToolInteraction final : public test::InteractionStub {
+class ToolInteraction final : public SilentInteraction {
 public:
     std::deque<MessageAnswer> answers;
     std::deque<std::string> inputs;

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "platform/user_interaction.h"
-#include "support/interaction_stub.h"
 
 namespace vz::test {
 
-class ScriptedInteraction final : public InteractionStub {
+class ScriptedInteraction final : public SilentInteraction {
 public:
     struct Message {
         std::string text, caption;

@@ -47,21 +47,12 @@ struct UsageError : std::runtime_error {
 };
 
 // Quiet: the report is the output.
-class QuietInteraction final : public UserInteraction {
+class QuietInteraction final : public SilentInteraction {
 public:
     MessageAnswer messageBox(std::string_view text, std::string_view, MessageButtons buttons, MessageIcon) override {
         std::cerr << "vz-gamut-report: the driver says: " << text << "\n";
         return safeAnswer(buttons);
     }
-    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view) override { return {}; }
-    void beep() override {}
-    void processMessages() override {}
-    void setOwnerWindow(intptr_t) override {}
-    intptr_t ownerWindow() const override { return 0; }
-    void setProgressText(std::string_view) override {}
-    void setProgressPosition(int) override {}
-    void drawProgressTile(int) override {}
-    void closeProgress() override {}
 };
 
 std::optional<int> intentNumber(const std::string& name) {
