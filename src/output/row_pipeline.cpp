@@ -9,10 +9,10 @@ namespace vz {
 namespace {
 
 // Rows in flight. The caller, once the ring is full, waits until half of it is
-// free, and the finishing thread waits for a quarter of it, so neither wakes for
-// every row.
+// free, and the workers and the finishing thread wait for a quarter of it, so
+// no stage is woken for every row.
 constexpr int64_t kRing = 16;
-constexpr int64_t kFinishBatch = kRing / 4;
+constexpr int64_t kBatch = kRing / 4;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ int64_t RowPipeline::halftoned() const { return *std::min_element(workerDone_.be
 
 bool RowPipeline::finishable() const {
     const int64_t ready = halftoned() - done_;
-    return stop_ || ready >= kFinishBatch || (draining_ && ready > 0);
+    return stop_ || ready >= kBatch || (draining_ && ready > 0);
 }
 
 void RowPipeline::submit(std::span<const uint8_t* const> inkRows) {
@@ -65,12 +65,13 @@ void RowPipeline::submit(std::span<const uint8_t* const> inkRows) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++submitted_;
     }
-    queued_.notify_all();
+    if (submitted_ % kBatch == 0) queued_.notify_all();
 }
 
 void RowPipeline::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
     draining_ = true;
+    queued_.notify_all();
     if (finishable()) halftonedCv_.notify_one();
     finished_.wait(lock, [&] { return done_ == submitted_; });
     draining_ = false;
@@ -83,7 +84,7 @@ void RowPipeline::work(int worker) {
         int64_t available;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            queued_.wait(lock, [&] { return stop_ || submitted_ > next; });
+            queued_.wait(lock, [&] { return stop_ || submitted_ >= next + kBatch || (draining_ && submitted_ > next); });
             if (stop_) return;
             available = submitted_;
         }
