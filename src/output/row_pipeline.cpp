@@ -17,7 +17,8 @@ constexpr int64_t kBatch = kRing / 4;
 }  // namespace
 
 RowPipeline::RowPipeline(RowHalftoner& halftoner, int workers, std::function<void(HalftoneRow&)> finish)
-    : halftoner_(halftoner), finish_(std::move(finish)), workerDone_(std::size_t(std::max(workers, 1)), 0) {
+    : halftoner_(halftoner), finish_(std::move(finish)), workerDone_(std::size_t(std::max(workers, 1)), 0),
+      workerWants_(workerDone_.size(), 0) {
     ring_.reserve(std::size_t(kRing));
     for (int64_t i = 0; i < kRing; ++i) ring_.push_back(halftoner_.makeRow());
     for (int w = 0; w < int(workerDone_.size()); ++w) threads_.emplace_back([this, w] { work(w); });
@@ -61,11 +62,13 @@ void RowPipeline::submit(std::span<const uint8_t* const> inkRows) {
     }
     // Only this thread moves submitted_, and the slot is free: no lock needed.
     halftoner_.begin(inkRows, ring_[std::size_t(submitted_ % kRing)]);
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++submitted_;
+        wake = std::any_of(workerWants_.begin(), workerWants_.end(), [&](int64_t want) { return want == submitted_; });
     }
-    if (submitted_ % kBatch == 0) queued_.notify_all();
+    if (wake) queued_.notify_all();
 }
 
 void RowPipeline::drain() {
@@ -84,7 +87,11 @@ void RowPipeline::work(int worker) {
         int64_t available;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            // Wakes for a batch of rows, or for what there is when the caller drains.
+            int64_t& wants = workerWants_[std::size_t(worker)];
+            wants = next + kBatch;
             queued_.wait(lock, [&] { return stop_ || submitted_ >= next + kBatch || (draining_ && submitted_ > next); });
+            wants = 0;
             if (stop_) return;
             available = submitted_;
         }

@@ -60,6 +60,8 @@ private:
     // each worker, finished in order.
     int64_t submitted_ = 0, done_ = 0;
     std::vector<int64_t> workerDone_;
+    // The row count each sleeping worker waits for (0 while it works).
+    std::vector<int64_t> workerWants_;
     bool draining_ = false, stop_ = false;
     std::vector<std::thread> threads_;
 };
