@@ -178,6 +178,32 @@ TEST(RowPipeline, AnAbandonedJobStopsWithRowsInFlight) {
     EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
 }
 
+// A long job behind an output slower than the halftoning keeps the ring full
+// and the workers apart; it runs to its end with every row sent.
+TEST(RowPipeline, ALongJobBehindASlowOutputRunsToItsEnd) {
+    EngineConfig config;
+    config.screenMode = ScreenMode::Ordered;
+    config.screens.common = screenOf(16, 16, 3);
+    config.sourceWidth = config.printWidth = 96;
+    config.printHeight = 3000;
+    std::vector<uint8_t> row(96);
+    std::mt19937 values(5);
+    auto job = [&](unsigned cores, std::chrono::microseconds delay) {
+        HalftoneState halftone;
+        std::vector<uint8_t> sent;
+        DeviceEngine engine(config, halftone.random, std::make_unique<VectorSink>(sent, -1, delay), cores);
+        values.seed(5);
+        for (int y = 0; y < config.printHeight; ++y) {
+            for (uint8_t& v : row) v = uint8_t(values() % 256);
+            const std::array<const uint8_t*, 4> rows{row.data(), row.data(), nullptr, row.data()};
+            engine.printRow(rows);
+        }
+        engine.finish();
+        return sent;
+    };
+    EXPECT_EQ(job(4, std::chrono::microseconds(5)), job(1, {}));
+}
+
 // A row halftoned through its steps gives the bytes of the one-plane-at-a-time
 // order: the same dot codes and the same generator history.
 TEST(RowHalftoner, PlanesDiffusedInTurnMatchOneAtATime) {
