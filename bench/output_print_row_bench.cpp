@@ -1,7 +1,7 @@
 // A whole device PrintRow (halftone, split, pack, compress, send to /dev/null)
 // for 4, 6 and 8 planes of 37,440 dots, beside plain Floyd-Steinberg over the
 // planes that are actually diffused (the light inks split from a dark plane are
-// not). Both count wall time, since PrintRow spreads its planes over threads,
+// not). Both count wall time, since PrintRow spreads its rows over threads,
 // and one item per printed dot column, so the ratio is that of the row times.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int32_t kWidth = 37440;
+constexpr int kRowsPerIteration = 32;
 
 void printRow(benchmark::State& state, int32_t inkSet, int32_t screenMode) {
     vz::HalftoneState halftone;
@@ -40,16 +41,21 @@ void printRow(benchmark::State& state, int32_t inkSet, int32_t screenMode) {
     std::array<const uint8_t*, vz::kMaxPlanes> inkRows{};
     for (int p = 0; p < planes; ++p)
         if (vz::planeRole(config.inkSet, p) != vz::PlaneRole::SplitOnly) inkRows[std::size_t(p)] = rows[std::size_t(p)].data();
+    // Rows may still be on their way when printRow returns, so every iteration
+    // is a run of rows that ends when the last of them is sent.
     for (auto _ : state) {
-        for (int p = 0; p < planes; ++p) {
-            if (inkRows[std::size_t(p)] == nullptr) continue;
-            uint8_t* data = rows[std::size_t(p)].data();
-            for (int32_t x = 0; x < kWidth; ++x) data[x] = uint8_t((x / 37 + 40 * p) % 256);
+        for (int row = 0; row < kRowsPerIteration; ++row) {
+            for (int p = 0; p < planes; ++p) {
+                if (inkRows[std::size_t(p)] == nullptr) continue;
+                uint8_t* data = rows[std::size_t(p)].data();
+                for (int32_t x = 0; x < kWidth; ++x) data[x] = uint8_t((x / 37 + 40 * p) % 256);
+            }
+            engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
         }
-        engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
+        engine.drain();
     }
     engine.finish();
-    state.SetItemsProcessed(state.iterations() * kWidth);
+    state.SetItemsProcessed(state.iterations() * kRowsPerIteration * kWidth);
 }
 
 void plainRows(benchmark::State& state, int planes) {

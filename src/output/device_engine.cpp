@@ -32,18 +32,31 @@ int64_t plotterUnits(float mm) {
 
 }  // namespace
 
-DeviceEngine::DeviceEngine(const EngineConfig& config, RandomGenerator& random, std::unique_ptr<ByteSink> sink)
+DeviceEngine::DeviceEngine(const EngineConfig& config, RandomGenerator& random, std::unique_ptr<ByteSink> sink,
+                           unsigned cores)
     : config_(config), halftoner_(config_, random), sink_(std::move(sink)),
-      packed_(compressedBufferSize(config.printWidth, config.bits()), 0) {}
+      packed_(compressedBufferSize(config.printWidth, config.bits()), 0) {
+    if (const int workers = RowPipeline::workersFor(halftoner_.halftonedPlanes(), cores); workers > 0)
+        pipeline_ = std::make_unique<RowPipeline>(halftoner_, workers, [this](HalftoneRow& row) {
+            halftoner_.split(row);
+            sendRow(row);
+        });
+}
 
 void DeviceEngine::write(const uint8_t* bytes, std::size_t count) {
     std::size_t accepted = 0;
-    const bool ok = sink_ && sink_->write({bytes, count}, accepted);
-    written_ += int64_t(accepted);
+    bool ok = false;
+    try {
+        ok = sink_ && sink_->write({bytes, count}, accepted);
+    } catch (...) {
+        // the rows' thread has no caller to throw to: a failed write like any other
+    }
+    written_.fetch_add(int64_t(accepted), std::memory_order_relaxed);
     if (!ok) writeError_ = true;
 }
 
 bool DeviceEngine::finish() {
+    drain();
     const bool ok = sink_ && sink_->finish();
     sink_.reset();
     if (!ok) writeError_ = true;
@@ -51,6 +64,7 @@ bool DeviceEngine::finish() {
 }
 
 void DeviceEngine::writeHeader() {
+    drain();
     const int64_t w = int64_t(config_.printWidth) + 2;
     const int64_t h = int64_t(config_.printHeight) + 2;
     std::string s;
@@ -100,11 +114,19 @@ void DeviceEngine::writeHeader() {
 }
 
 void DeviceEngine::printRow(std::span<const uint8_t* const> inkRows) {
+    if (pipeline_) {
+        pipeline_->submit(inkRows);
+        return;
+    }
     halftoner_.halftone(inkRows);
+    sendRow(halftoner_.row());
+}
+
+void DeviceEngine::sendRow(HalftoneRow& row) {
     const int planes = halftoner_.planeCount();
     const int32_t bits = config_.bits();
     for (int i = 0; i < planes; ++i) {
-        uint8_t* data = halftoner_.plane(i);
+        uint8_t* data = row.plane(i);
         const int32_t last = PackRow(data, config_.printWidth - 1, bits, config_.kernels);
         const int32_t n = CompressRow(data, packed_.data(), last) + 1;
         char head[24] = {ESC, '*', 'b'};
@@ -116,6 +138,7 @@ void DeviceEngine::printRow(std::span<const uint8_t* const> inkRows) {
 }
 
 void DeviceEngine::writeFooter() {
+    drain();
     std::string s;
     s += ESC;
     s += "*rC";
@@ -127,18 +150,21 @@ void DeviceEngine::writeFooter() {
 }
 
 void DeviceEngine::startCut() {
+    drain();
     std::string s(1, ESC);
     s += "%0B!ST1;SP1;";
     write(s);
 }
 
 void DeviceEngine::endCut() {
+    drain();
     std::string s(1, ESC);
     s += "PG;";
     write(s);
 }
 
 void DeviceEngine::plotTo(int32_t flags, float u, float v) {
+    drain();
     std::string s = (flags & 6) == 6 ? "PU;PA" : "PD";
     appendNumber(s, plotterUnits(v));
     s += ',';

@@ -40,15 +40,13 @@ RowHalftoner::RowHalftoner(const EngineConfig& config, RandomGenerator& random)
     walkers_ = pageStart_;
 
     const std::size_t bytes = std::size_t(config.printWidth) + 8;
-    for (int i = 0; i < planeCount_; ++i) {
-        planes_[std::size_t(i)].assign(bytes, 0);
-        if (config.diffusion()) errorRows_[std::size_t(i)].assign(bytes, 0);
-    }
+    if (config.diffusion())
+        for (int i = 0; i < planeCount_; ++i) errorRows_[std::size_t(i)].assign(bytes, 0);
     if (config.diffusion()) {
         diffusionA_ = std::make_unique<DiffusionTables>(setA_, config.noise);
         diffusionB_ = std::make_unique<DiffusionTables>(setB_, config.noise);
-        workers_ = std::make_unique<PlaneWorkers>(PlaneWorkers::helpersFor(int(order_.size())));
     }
+    own_ = makeRow();
 
     // Printed dot x shows ink-row value x * (sourceWidth - 1) div (printWidth - 1).
     if (config.printWidth > 1)
@@ -61,12 +59,18 @@ RowHalftoner::RowHalftoner(const EngineConfig& config, RandomGenerator& random)
 
 void RowHalftoner::startPage() { walkers_ = pageStart_; }
 
-void RowHalftoner::widen(std::span<const uint8_t* const> inkRows) {
+HalftoneRow RowHalftoner::makeRow() const {
+    HalftoneRow row;
+    for (int i = 0; i < planeCount_; ++i) row.planes[std::size_t(i)].assign(std::size_t(config_.printWidth) + 8, 0);
+    return row;
+}
+
+void RowHalftoner::widen(std::span<const uint8_t* const> inkRows, HalftoneRow& row) const {
     if (columnRuns_.empty()) throw std::invalid_argument("a print of one dot has no horizontal scale");
     const std::size_t width = std::size_t(config_.printWidth);
     const int rows = std::min(int(inkRows.size()), planeCount_);
     for (int p = 0; p < planeCount_; ++p) {
-        uint8_t* out = planes_[std::size_t(p)].data();
+        uint8_t* out = row.plane(p);
         const uint8_t* ink = p < rows ? inkRows[std::size_t(p)] : nullptr;
         if (ink == nullptr) {
             // a light ink's plane is written whole by the split; the others print no ink
@@ -83,63 +87,55 @@ void RowHalftoner::widen(std::span<const uint8_t* const> inkRows) {
 }
 
 void RowHalftoner::halftone(std::span<const uint8_t* const> inkRows) {
-    widen(inkRows);
+    begin(inkRows, own_);
+    for (int k = 0; k < halftonedPlanes(); ++k) halftonePlane(own_, k);
+    split(own_);
+}
+
+void RowHalftoner::begin(std::span<const uint8_t* const> inkRows, HalftoneRow& row) {
+    widen(inkRows, row);
     direction_ = -direction_;
-    if (config_.diffusion()) diffusePlanes();
-    else screenPlanes();
-    splitLightInks();
-}
-
-void RowHalftoner::screenPlanes() {
-    for (int i : order_) {
-        Walker& w = walkers_[std::size_t(i)];
-        w.step();
-        const uint8_t counter = uint8_t(random_.random(256));
-        screenRow(levelSet(planeRole(config_.inkSet, i)), config_.noise, *screenOf_[std::size_t(i)], w.originU,
-                  w.originV, w.sin, w.cos, counter, plane(i), config_.printWidth);
-    }
-}
-
-void RowHalftoner::diffusePlanes() {
-    struct Work {
-        const DiffusionTables* tables;
-        uint8_t counter;
-        int plane;
-    };
-    struct Row {
-        RowHalftoner* self;
-        std::array<Work, kMaxPlanes> works;
-    } row{this, {}};
-    // The counters are drawn in the order the planes are listed, as one thread would.
+    row.direction = direction_;
+    // The counters are drawn in the order the planes are listed.
     for (std::size_t k = 0; k < order_.size(); ++k) {
-        const int i = order_[k];
-        const bool setB = planeRole(config_.inkSet, i) == PlaneRole::LevelSetB;
-        row.works[k] = {setB ? diffusionB_.get() : diffusionA_.get(), uint8_t(random_.random(256)), i};
+        if (!config_.diffusion()) {
+            ScreenWalker& w = walkers_[std::size_t(order_[k])];
+            w.step();
+            row.walkers[k] = w;
+        }
+        row.counters[k] = uint8_t(random_.random(256));
     }
-    workers_->run(int(order_.size()), [](void* context, int index) {
-        Row& r = *static_cast<Row*>(context);
-        const Work& w = r.works[std::size_t(index)];
-        RowHalftoner& h = *r.self;
-        diffuseRow(*w.tables, w.counter, h.plane(w.plane), h.errorRows_[std::size_t(w.plane)].data(),
-                   h.config_.printWidth, h.direction_, h.config_.kernels);
-    }, &row);
 }
 
-void RowHalftoner::splitLightInks() {
+void RowHalftoner::halftonePlane(HalftoneRow& row, int k) {
+    const int i = order_[std::size_t(k)];
+    const PlaneRole role = planeRole(config_.inkSet, i);
+    const uint8_t counter = row.counters[std::size_t(k)];
+    if (config_.diffusion()) {
+        diffuseRow(role == PlaneRole::LevelSetB ? *diffusionB_ : *diffusionA_, counter, row.plane(i),
+                   errorRows_[std::size_t(i)].data(), config_.printWidth, row.direction, config_.kernels);
+    } else {
+        const ScreenWalker& w = row.walkers[std::size_t(k)];
+        screenRow(levelSet(role), config_.noise, *screenOf_[std::size_t(i)], w.originU, w.originV, w.sin, w.cos,
+                  counter, row.plane(i), config_.printWidth);
+    }
+}
+
+void RowHalftoner::split(HalftoneRow& row) const {
     const int32_t last = config_.printWidth - 1;
     const int32_t bits = config_.bits();
     switch (config_.inkSet) {
         case InkSet::CmykLcLm:
-            SplitTwo(plane(1), plane(4), last, bits);
-            SplitTwo(plane(2), plane(5), last, bits);
+            SplitTwo(row.plane(1), row.plane(4), last, bits);
+            SplitTwo(row.plane(2), row.plane(5), last, bits);
             break;
         case InkSet::CmykOrGrLcLm:
-            SplitTwo(plane(1), plane(6), last, bits);
-            SplitTwo(plane(2), plane(7), last, bits);
+            SplitTwo(row.plane(1), row.plane(6), last, bits);
+            SplitTwo(row.plane(2), row.plane(7), last, bits);
             break;
         case InkSet::CmykLcLmMcMm:
-            SplitThree(plane(1), plane(4), plane(6), bits, last);
-            SplitThree(plane(2), plane(5), plane(7), bits, last);
+            SplitThree(row.plane(1), row.plane(4), row.plane(6), bits, last);
+            SplitThree(row.plane(2), row.plane(5), row.plane(7), bits, last);
             break;
         default: break;
     }

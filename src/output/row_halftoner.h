@@ -1,7 +1,8 @@
 // The halftoning of one printed row: the job's ink rows widened to the print,
 // every plane halftoned with its level set and screen, and the dark inks split
-// into their light companions. Owns the row buffers, the screens' walkers and
-// the scan direction of error diffusion.
+// into their light companions. Owns the screens' walkers, the error rows and the
+// scan direction of error diffusion; a row's dot codes live in a HalftoneRow, so
+// several rows can be on their way at once (see RowPipeline).
 #pragma once
 
 #include <array>
@@ -12,9 +13,29 @@
 
 #include "output/engine_config.h"
 #include "output/halftone_kernels.h"
-#include "output/plane_workers.h"
 
 namespace vz {
+
+// Origins and direction of one plane's screen in 16.16 fixed point.
+struct ScreenWalker {
+    uint32_t originU = 0, originV = 0;
+    int32_t sin = 0, cos = 65536;
+    void step() {
+        originU += uint32_t(sin);
+        originV += uint32_t(cos);
+    }
+};
+
+// One printed row between its widening and its packing: the planes' dot rows and
+// what each halftoned plane took from the shared state when the row began.
+struct HalftoneRow {
+    std::array<std::vector<uint8_t>, kMaxPlanes> planes;
+    // By position in the halftoning order (RowHalftoner::halftonedPlanes()).
+    std::array<uint8_t, kMaxPlanes> counters{};
+    std::array<ScreenWalker, kMaxPlanes> walkers{};
+    int32_t direction = 1;
+    uint8_t* plane(int p) { return planes[std::size_t(p)].data(); }
+};
 
 class RowHalftoner {
 public:
@@ -29,31 +50,34 @@ public:
     // without an ink row print no ink; then the planes become dot codes. The scan
     // direction turns at every row, the first row going leftwards. Throws
     // std::invalid_argument for a print one dot wide, which has no horizontal scale.
+    // The same as begin(), halftonePlane() for every plane and split() on a row of
+    // the halftoner's own.
     void halftone(std::span<const uint8_t* const> inkRows);
 
     // Plane p's dot codes after halftone(): printWidth bytes and 8 that stay 0,
     // the owner's to pack in place.
-    uint8_t* plane(int p) { return planes_[std::size_t(p)].data(); }
+    uint8_t* plane(int p) { return own_.plane(p); }
+    HalftoneRow& row() { return own_; }
     int32_t planeCount() const { return planeCount_; }
     const LevelSet& levelSet(PlaneRole role) const { return role == PlaneRole::LevelSetB ? setB_ : setA_; }
 
-private:
-    // Origins and direction of one plane's screen in 16.16 fixed point.
-    struct Walker {
-        uint32_t originU = 0, originV = 0;
-        int32_t sin = 0, cos = 65536;
-        void step() {
-            originU += uint32_t(sin);
-            originV += uint32_t(cos);
-        }
-    };
+    // The row steps one at a time, for rows in flight on several threads.
+    // A row with buffers for this job.
+    HalftoneRow makeRow() const;
+    // Widens the ink rows into `row`, turns the scan direction and takes every
+    // halftoned plane's draw from the generator, in the order one thread takes
+    // them. Calls must come in row order; throws as halftone() does.
+    void begin(std::span<const uint8_t* const> inkRows, HalftoneRow& row);
+    // The planes halftoned, and the k-th of them halftoned in `row`. Error
+    // diffusion carries each plane's error from row to row, so the rows of one
+    // plane must run in order; different planes may run at the same time.
+    int halftonedPlanes() const { return int(order_.size()); }
+    void halftonePlane(HalftoneRow& row, int k);
+    // The dark inks of `row` split into their light companions.
+    void split(HalftoneRow& row) const;
 
-    void widen(std::span<const uint8_t* const> inkRows);
-    void screenPlanes();
-    // Error diffusion of the row's planes on several threads, each plane's counter
-    // drawn first in the order one thread would draw it.
-    void diffusePlanes();
-    void splitLightInks();
+private:
+    void widen(std::span<const uint8_t* const> inkRows, HalftoneRow& row) const;
 
     EngineConfig config_;
     RandomGenerator& random_;
@@ -66,15 +90,14 @@ private:
     std::array<const ThresholdScreen*, kMaxPlanes> screenOf_{};
     // The planes halftoned, set A's in plane order and then set B's.
     std::vector<int> order_;
-    std::array<Walker, kMaxPlanes> walkers_{}, pageStart_{};
-    std::array<std::vector<uint8_t>, kMaxPlanes> planes_;
+    std::array<ScreenWalker, kMaxPlanes> walkers_{}, pageStart_{};
     std::array<std::vector<int32_t>, kMaxPlanes> errorRows_;
     // The printed row as runs of dots showing one ink-row value each.
     struct ColumnRun {
         int32_t start, length, source;
     };
     std::vector<ColumnRun> columnRuns_;
-    std::unique_ptr<PlaneWorkers> workers_;
+    HalftoneRow own_;
 };
 
 }  // namespace vz

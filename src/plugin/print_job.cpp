@@ -171,6 +171,9 @@ bool PrintJob::printRow(const uint8_t* c1, const uint8_t* c2, const uint8_t* c3,
         const int32_t planes = std::clamp(separator_.planeCount(), 0, kMaxPlanes);
         for (int32_t p = 0; p < planes; ++p) inkRows[std::size_t(p)] = std::as_const(separator_).inkRow(p);
         engine.printRow(std::span(inkRows.data(), std::size_t(planes)));
+        // Rows go out behind the caller; the page's last row waits for them, so a
+        // failed write is told by the time the host's loop ends.
+        if (rowIndex + 1 >= s.printHeight()) engine.drain();
         s.setBytesSent(clampToInt32(engine.bytesWritten()));
         if (engine.writeError()) {
             failure_ = "the device stream could not be written";

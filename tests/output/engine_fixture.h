@@ -42,7 +42,9 @@ struct EngineFixture {
         engine->printRow(std::span(inkRows.data(), std::size_t(config.planes())));
     }
 
+    // The stream so far, every row given sent.
     std::vector<uint8_t> stream() const {
+        if (engine) engine->drain();
         return spooler.documents.empty() ? std::vector<uint8_t>{} : spooler.documents.back().bytes;
     }
 };

@@ -88,6 +88,24 @@ TEST_F(PrintJobFixture, DebugModesAndImpossibleSizes) {
     EXPECT_TRUE(job().printRow(nullptr, nullptr, nullptr, nullptr, 0, 0));  // rows before a job
 }
 
+// Rows may be sent after printRow returns; a write failing behind them is told
+// by the page's last row at the latest, before the host's loop ends.
+TEST_F(PrintJobFixture, AWriteFailingBehindTheRowsIsToldByThePagesLastRow) {
+    EXPECT_FALSE(job().prepare(10, 5, 40, 5, 1, "x"));
+    ASSERT_EQ(job().openPrinter(), 0);
+    ASSERT_FALSE(job().startDoc("x"));
+    spooler.failWritesAfter = int64_t(stream().size()) + 20;  // the first row fails
+    job().startPage(1);
+    std::vector<uint8_t> black(10, 0);
+    job().printRow(black.data(), black.data(), black.data(), black.data(), 10, -1);
+    bool told = false;
+    for (int y = 0; y < 5; ++y) told = job().printRow(black.data(), black.data(), black.data(), black.data(), 10, y) || told;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(plugin->jobStatus().statusText(), "Print Error Detected!");
+    job().closePrinter();
+    spooler.failWritesAfter = -1;
+}
+
 TEST_F(PrintJobFixture, WriteFailuresAreReportedPerRow) {
     spooler.failWritesAfter = 100;
     EXPECT_FALSE(job().prepare(10, 5, 40, 5, 1, "x"));
