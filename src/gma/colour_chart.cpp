@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "colour/gamut_boundary_query.h"
+#include "platform/printf_text.h"
 
 namespace vz {
 namespace {
@@ -37,12 +38,6 @@ FittedText fitText(TextPainter& painter, std::string text, int height, int maxWi
         } while (!text.empty() && (last & 0xC0) == 0x80);
     }
     return {text + ellipsis, height};
-}
-
-std::string format(const char* pattern, const std::string& s, double a, double b, double c) {
-    char line[256];
-    std::snprintf(line, sizeof line, pattern, s.c_str(), a, b, c);
-    return line;
 }
 
 }  // namespace
@@ -123,7 +118,7 @@ ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, 
                 fill = {c8(rgb.r), c8(rgb.g), c8(rgb.b), 0};
             }
             fillRectangle(bm, b + b * i, 2 * b + b * r, q, q, fill);
-            if (withLines) chart.lines.push_back(format("%s=%.2f,%.2f,%.2f", PatchName(r, i), l.l, l.a, l.b));
+            if (withLines) chart.lines.push_back(format("%s=%.2f,%.2f,%.2f", PatchName(r, i).c_str(), l.l, l.a, l.b));
         }
     return chart;
 }

@@ -5,17 +5,9 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/printf_text.h"
+
 namespace vz {
-namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    char line[256];
-    std::snprintf(line, sizeof line, pattern, args...);
-    return line;
-}
-
-}  // namespace
 
 std::string InspectResult::text() const {
     std::string all;

@@ -8,6 +8,7 @@
 
 #include "colour/gamut_boundary_query.h"
 #include "colour/gma_section.h"
+#include "platform/printf_text.h"
 
 namespace vz {
 
@@ -16,13 +17,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 int nint(double v) { return int(std::nearbyint(v)); }
-
-template <typename... A>
-std::string format(const char* pattern, A... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 uint8_t channel(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 PaletteColour clipped(const Rgb& rgb) { return {channel(rgb.r), channel(rgb.g), channel(rgb.b)}; }

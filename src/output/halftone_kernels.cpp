@@ -249,22 +249,31 @@ void diffuse(const DiffusionTables::Fast& t, uint8_t* data, int32_t* errorRow, i
     *er = s.s1;
 }
 
-// The walker's state for one stretch of dots in which neither coordinate wraps
-// around 2^32: the matrix row and column kept modulo W and H by counting, so no
-// dot pays for a division.
-void screenStretch(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
-                   int32_t from, int32_t to, uint32_t u, uint32_t v, int32_t sin, int32_t cos, uint8_t& counter) {
-    // Copies on the stack, addressed from the stack pointer: the loop then has
-    // the registers for its walker and does not reload the tables' addresses.
+// A screen's level codes and noise copied onto the stack of the loop that uses
+// them, addressed from the stack pointer: the loop then has the registers for
+// its walker and does not reload the tables' addresses.
+struct ScreenLevels {
     struct Level {
         int32_t quant, code;
     };
     Level levels[256];
     int32_t noise[256];
-    for (int32_t i = 0; i < 256; ++i) {
-        levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
-        noise[i] = noiseTable[std::size_t(i)];
+    ScreenLevels(const LevelSet& set, const NoiseTable& noiseTable) {
+        for (int32_t i = 0; i < 256; ++i) {
+            levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
+            noise[i] = noiseTable[std::size_t(i)];
+        }
     }
+};
+
+// The walker's state for one stretch of dots in which neither coordinate wraps
+// around 2^32: the matrix row and column kept modulo W and H by counting, so no
+// dot pays for a division.
+void screenStretch(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
+                   int32_t from, int32_t to, uint32_t u, uint32_t v, int32_t sin, int32_t cos, uint8_t& counter) {
+    const ScreenLevels t(set, noiseTable);
+    const auto& levels = t.levels;
+    const auto& noise = t.noise;
     const uint8_t* matrix = screen.thresholds();
     const int32_t w = screen.width();
     const int32_t h = screen.height();
@@ -295,15 +304,9 @@ void screenStretch(const LevelSet& set, const NoiseTable& noiseTable, const Thre
 // wraps around 2^32 (2^16 is a multiple of every side), so the row needs no stretches.
 void screenMasked(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
                   int32_t width, uint32_t u, uint32_t v, uint32_t sin, uint32_t cos, uint8_t counter) {
-    struct Level {
-        int32_t quant, code;
-    };
-    Level levels[256];
-    int32_t noise[256];
-    for (int32_t i = 0; i < 256; ++i) {
-        levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
-        noise[i] = noiseTable[std::size_t(i)];
-    }
+    const ScreenLevels t(set, noiseTable);
+    const auto& levels = t.levels;
+    const auto& noise = t.noise;
     const uint8_t* matrix = screen.thresholds();
     const uint32_t rowMask = uint32_t(screen.width() - 1);
     const uint32_t colMask = uint32_t(screen.height() - 1);

@@ -11,6 +11,7 @@
 #include "colour/colour_transform.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "platform/printf_text.h"
 #include "plugin/bitmap_job.h"
 #include "plugin/data_types.h"
 #include "plugin/ink_separation.h"
@@ -29,12 +30,6 @@ constexpr const char* kTestTitle = "Test Page";
 constexpr const char* kTestDocument = "Kestrawyn Test Page";
 constexpr const char* kSheetTitle = "Custom Profile";
 constexpr const char* kSheetDocument = "Kestrawyn ProfileSheet";
-
-std::string format(const char* pattern, auto... values) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
 
 std::string fileNameOf(const std::filesystem::path& path) { return path.filename().string(); }
 

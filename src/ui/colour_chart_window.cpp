@@ -13,16 +13,10 @@
 
 #include "gma/colour_chart.h"
 #include "gma/gma_editor_commands.h"
+#include "platform/printf_text.h"
 
 namespace vz {
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 QColor screenColour(const Rgb& rgb) {
     return QColor(std::clamp(rgb.r, 0, 255), std::clamp(rgb.g, 0, 255), std::clamp(rgb.b, 0, 255));
