@@ -29,8 +29,9 @@ LENGTH_MM=${LENGTH_MM:-1000}
 WIDTH_MM=1320
 PY=/usr/bin/python3
 
-say() { printf 'cups-bench: %s\n' "$*" >&2; }
-die() { say "$*"; exit 1; }
+bench_name=cups-bench
+# shellcheck source-path=SCRIPTDIR source=script_support.sh
+source "$here/script_support.sh"
 
 "$root/scripts/setup.sh" time python3 python3-pil printer-driver-gutenprint
 gp_driver=$(printf '%s\n' /usr/lib/cups/driver/gutenprint.5.* | sort -V | tail -n 1)
@@ -48,27 +49,7 @@ for f in "$bin/rastertovezezu" "$bin/vezezu_do.drv" "$bin/ppd/vezezu-do540.ppd" 
     [[ -e $f ]] || die "not built: $f"
 done
 
-tmp=$(mktemp -d)
-child=
-cleanup() {
-    if [[ -n $child ]]; then kill -TERM -- "-$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; fi
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
-# timed IN OUT ERR COMMAND...: the command in its own process group under
-# /usr/bin/time; leaves "wall-seconds max-rss-kB cpu-seconds" in $tmp/time.
-timed() {
-    local in=$1 out=$2 err=$3 rc=0
-    shift 3
-    setsid /usr/bin/time -f '%e %M %U %S' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
-    child=$!
-    wait "$child" || rc=$?
-    child=
-    return "$rc"
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # --- the page: the test picture stretched over 1320 x LENGTH mm, as a PDF ----------
 "$PY" - "$bin/Images/vezezu_test_picture.png" "$tmp/page.pdf" "$WIDTH_MM" "$LENGTH_MM" <<'PYEOF'
@@ -85,7 +66,7 @@ PYEOF
 gp_model=escp2-11880   # a 64-inch model: the 44-inch ones cannot hold 1.32 m
 gp_uri="gutenprint.${gp_driver##*/gutenprint.}://$gp_model/expert"
 "$gp_driver" cat "$gp_uri" >"$tmp/peer.ppd" 2>"$tmp/ppd.log" || { cat "$tmp/ppd.log" >&2; die "no PPD for $gp_uri"; }
-page="Custom.$(awk -v w=$WIDTH_MM 'BEGIN { printf "%d", w * 72 / 25.4 + 0.5 }')x$(awk -v l=$LENGTH_MM 'BEGIN { printf "%d", l * 72 / 25.4 + 0.5 }')"
+page="Custom.$(awk -v w="$WIDTH_MM" 'BEGIN { printf "%d", w * 72 / 25.4 + 0.5 }')x$(awk -v l="$LENGTH_MM" 'BEGIN { printf "%d", l * 72 / 25.4 + 0.5 }')"
 # Print Quality "High" is the peer's 720 x 720 dpi preset ("Manual Control" sets 720 x 360
 # in the raster whatever its Resolution choice says).
 peer_options="PageSize=$page ColorModel=RGB InputSlot=RollCutPage StpQuality=High"

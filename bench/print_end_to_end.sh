@@ -41,8 +41,9 @@ WIDTH_MM=1320
 DPI=720
 PY=/usr/bin/python3          # Debian's python, which sees python3-numpy and python3-pil
 
-say() { printf 'e2e: %s\n' "$*" >&2; }
-die() { say "$*"; exit 1; }
+bench_name=e2e
+# shellcheck source-path=SCRIPTDIR source=script_support.sh
+source "$here/script_support.sh"
 
 # --- what the benchmark needs ----------------------------------------------------
 "$root/scripts/setup.sh" time python3 python3-numpy python3-pil printer-driver-gutenprint
@@ -63,33 +64,10 @@ for f in "$bin/riphost" "$bin/vezezu_do.drv" "$picture" "$bin/Profiles/$profile"
     [[ -e $f ]] || die "not built: $f"
 done
 
-# --- a private folder, and no process left behind ----------------------------------
-tmp=$(mktemp -d)
-child=
-cleanup() {
-    if [[ -n $child ]]; then kill -TERM -- "-$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; fi
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# --- settings and caches in the private folder ------------------------------------
 export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache VEZEZU_DO_HEADLESS=1
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 
-# timed IN OUT ERR COMMAND...: runs the command in its own process group (so an
-# interrupt ends all of it) under /usr/bin/time, with its standard input, output and
-# error from and to those files; leaves "wall-seconds max-rss-kB user-s system-s"
-# in $tmp/time.
-# (A command started with & reads /dev/null unless told otherwise, hence IN.)
-timed() {
-    local in=$1 out=$2 err=$3 rc=0
-    shift 3
-    setsid /usr/bin/time -f '%e %M %U %S' -o "$tmp/time" "$@" <"$in" >"$out" 2>"$err" &
-    child=$!
-    wait "$child" || rc=$?
-    child=
-    return "$rc"
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One riphost print of the bundled picture LENGTH mm long, or of the made photo at
 # its own size for LENGTH "photo"; sets wall, rss, cpu, dots_w, dots_h.
