@@ -11,19 +11,21 @@ ChannelSplitter::ChannelSplitter(int32_t inputMode, int32_t width)
 }
 
 void ChannelSplitter::split(std::span<const uint8_t> row) {
-    uint8_t* c1 = &channels_[0];
-    uint8_t* c2 = &channels_[stride_];
-    uint8_t* c3 = &channels_[2 * stride_];
-    for (std::size_t x = 0; x < width_; ++x) {
-        if (mode_ == VZ_INPUT_DIRECT_INKS) {
-            const uint8_t* p = &row[4 * x];
+    uint8_t* __restrict c1 = &channels_[0];
+    uint8_t* __restrict c2 = &channels_[stride_];
+    uint8_t* __restrict c3 = &channels_[2 * stride_];
+    const uint8_t* __restrict p = row.data();
+    const std::size_t n = width_;
+    // One loop per mode, so each is a plain strided copy the compiler vectorises.
+    if (mode_ == VZ_INPUT_DIRECT_INKS) {
+        for (std::size_t x = 0; x < n; ++x, p += 4) {
             c1[3 * x] = p[3], c1[3 * x + 1] = p[0], c1[3 * x + 2] = p[1];
             c2[3 * x] = p[2], c2[3 * x + 1] = 0, c2[3 * x + 2] = 0;
-        } else if (mode_ == VZ_INPUT_LAB) {
-            c1[x] = row[3 * x], c2[x] = row[3 * x + 1], c3[x] = row[3 * x + 2];
-        } else {
-            c1[x] = row[3 * x + 2], c2[x] = row[3 * x + 1], c3[x] = row[3 * x];
         }
+    } else if (mode_ == VZ_INPUT_LAB) {
+        for (std::size_t x = 0; x < n; ++x) c1[x] = p[3 * x], c2[x] = p[3 * x + 1], c3[x] = p[3 * x + 2];
+    } else {
+        for (std::size_t x = 0; x < n; ++x) c1[x] = p[3 * x + 2], c2[x] = p[3 * x + 1], c3[x] = p[3 * x];
     }
 }
 

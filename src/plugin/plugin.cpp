@@ -192,8 +192,10 @@ bool Plugin::chooseData(int32_t code) {
     }
     if (code == VZ_CHOOSE_PROFILE_MANAGER) {
         // The manager's choice is applied whole; no choice changes nothing.
+        FolderSettings folders(services_.store, services_.folders);
         std::optional<std::string> chosen =
-            services_.windows.selectProfile(profileManagerSetup(), state_.profileName(), kProfilePrinterCategory, engine_);
+            services_.windows.selectProfile(profileManagerSetup(), state_.profileName(), kProfilePrinterCategory,
+                                            engine_, folders, [this] { return profileManagerSetup(); });
         if (!chosen) return false;
         const DriverState::Bytes kept = state_.bytes();
         state_.setProfileName(*chosen);

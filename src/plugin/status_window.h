@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,11 +62,14 @@ public:
     virtual std::optional<bool> runBlackGenerationEditor(ColourEngine&) { return std::nullopt; }
     virtual std::optional<bool> runPathsDialog(FolderSettings&) { return std::nullopt; }
     // The profile manager: the chosen profile's path; nullopt when none was
-    // chosen or there is no display. Without a window (headless, and factories
-    // that show only the job's windows) nothing is chosen.
+    // chosen or there is no display. Its "Set Paths" edits `folders` and then
+    // shows the profiles of `setupAfterPaths()`. Without a window (headless, and
+    // factories that show only the job's windows) nothing is chosen.
     virtual std::optional<std::string> selectProfile(const ProfileManagerSetup& /*setup*/,
                                                      std::string_view /*profileName*/,
-                                                     std::string_view /*printerCategory*/, ColourEngine& /*engine*/) {
+                                                     std::string_view /*printerCategory*/, ColourEngine& /*engine*/,
+                                                     FolderSettings& /*folders*/,
+                                                     const std::function<ProfileManagerSetup()>& /*setupAfterPaths*/) {
         return std::nullopt;
     }
     // The profile request wizard: true when the person confirmed with OK (the

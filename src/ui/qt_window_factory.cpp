@@ -41,9 +41,16 @@ std::optional<bool> QtWindowFactory::runPathsDialog(FolderSettings& folders) {
 
 std::optional<std::string> QtWindowFactory::selectProfile(const ProfileManagerSetup& setup,
                                                           std::string_view profileName,
-                                                          std::string_view printerCategory, ColourEngine& engine) {
+                                                          std::string_view printerCategory, ColourEngine& engine,
+                                                          FolderSettings& folders,
+                                                          const std::function<ProfileManagerSetup()>& setupAfterPaths) {
     if (!ui_.guiAvailable()) return std::nullopt;
-    return selectProfileDialog(ui_.ownerWidget(), setup, profileName, printerCategory, engine, ui_, shell_);
+    // "Set Paths": the paths dialog, then the profiles of its folders.
+    auto editPaths = [this, &folders, &setupAfterPaths](QWidget* parent) -> std::optional<ProfileManagerSetup> {
+        if (!vz::runPathsDialog(parent, folders, ui_)) return std::nullopt;
+        return setupAfterPaths();
+    };
+    return selectProfileDialog(ui_.ownerWidget(), setup, profileName, printerCategory, engine, ui_, shell_, editPaths);
 }
 
 bool QtWindowFactory::runProfileWizard(ProfileRequestRecord& record) {

@@ -21,7 +21,9 @@ public:
                                        int32_t printerIndex) override;
     // The profile manager.
     std::optional<std::string> selectProfile(const ProfileManagerSetup& setup, std::string_view profileName,
-                                             std::string_view printerCategory, ColourEngine& engine) override;
+                                             std::string_view printerCategory, ColourEngine& engine,
+                                             FolderSettings& folders,
+                                             const std::function<ProfileManagerSetup()>& setupAfterPaths) override;
     // The profile request wizard.
     bool runProfileWizard(ProfileRequestRecord& record) override;
     // The bitmap editing window.

@@ -2,6 +2,7 @@
 // changing nothing, and what the manager is given to work on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "colour/device_lut.h"
@@ -17,12 +18,20 @@ struct ChoosingWindows final : WindowFactory {
     ProfileManagerSetup setup;
     std::string profileName, printerCategory;
     int opened = 0;
+    std::optional<std::string> pathsTyped;  // the profile folder typed in "Set Paths"
+    ProfileManagerSetup setupAfter;
     std::unique_ptr<PrintStatusWindow> openPrintStatus(PrintStatusModel&) override { return nullptr; }
     std::optional<bool> runSpoolWindow(SpoolFileSender&, const std::string&, int32_t) override { return std::nullopt; }
     std::optional<std::string> selectProfile(const ProfileManagerSetup& s, std::string_view name,
-                                             std::string_view category, ColourEngine&) override {
+                                             std::string_view category, ColourEngine&, FolderSettings& folders,
+                                             const std::function<ProfileManagerSetup()>& setupAfterPaths) override {
         ++opened;
         setup = s, profileName = name, printerCategory = category;
+        if (pathsTyped) {
+            // "Set Paths" as the person would use it: a folder typed, then the new setup.
+            folders.store("ProfileDir", *pathsTyped);
+            setupAfter = setupAfterPaths();
+        }
         return answer;
     }
 };
@@ -68,6 +77,22 @@ TEST_F(ManagerChoice, TheChosenProfileIsAppliedWhole) {
     EXPECT_EQ(plugin->state().inkSet(), 1);
     EXPECT_EQ(plugin->state().blackGeneration().inkLimit, 700);
     EXPECT_EQ(plugin->state().gma().desc, "six");
+}
+
+TEST_F(ManagerChoice, SetPathsStoresTheFolderAndShowsItsProfiles) {
+    const std::filesystem::path more = dir / "more";
+    windows.pathsTyped = more.string();
+    windows.answer = std::nullopt;
+    EXPECT_FALSE(plugin->chooseData(VZ_CHOOSE_PROFILE_MANAGER));
+    auto shows = [&](const ProfileManagerSetup& setup) {
+        return std::count_if(setup.folders.begin(), setup.folders.end(), [&](const std::filesystem::path& f) {
+            return f.lexically_normal() == (more / "").lexically_normal() || f == more;
+        });
+    };
+    EXPECT_EQ(shows(windows.setup), 0);
+    EXPECT_EQ(shows(windows.setupAfter), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(more));
+    EXPECT_EQ(FolderSettings(store, folders).profileFolder(), more.string() + "/");
 }
 
 TEST_F(ManagerChoice, NoChoiceOrAnUnusableOneChangesNothing) {
