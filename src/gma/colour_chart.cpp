@@ -132,8 +132,8 @@ bool WriteColourChartFile(const std::filesystem::path& file, const std::vector<s
     return bool(out);
 }
 
-std::filesystem::path ColourChartFile(const std::filesystem::path& hostFolder, const std::string& chartName) {
-    return hostFolder / "Profiles" / "ColorCharts" / (chartName + ".ini");
+std::filesystem::path ColourChartFile(const std::filesystem::path& userDataFolder, const std::string& chartName) {
+    return userDataFolder / "ColorCharts" / (chartName + ".ini");
 }
 
 }  // namespace vz

@@ -64,7 +64,8 @@ ColourChart DrawColourChart(ColourModels& models, const GamutBoundary& printer, 
                             TextPainter* text);
 // Writes the lines; false when the file cannot be written.
 bool WriteColourChartFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
-// Folder of the spot colour lists: "Profiles/ColorCharts/" in the host folder.
-std::filesystem::path ColourChartFile(const std::filesystem::path& hostFolder, const std::string& chartName);
+// The file of a chart's spot colour list: "ColorCharts/NAME.ini" in the user's
+// data folder (the host folder is read-only once installed).
+std::filesystem::path ColourChartFile(const std::filesystem::path& userDataFolder, const std::string& chartName);
 
 }  // namespace vz

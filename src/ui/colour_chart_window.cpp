@@ -25,8 +25,8 @@ QColor screenColour(const Rgb& rgb) {
 }  // namespace
 
 ColourChartWindow::ColourChartWindow(ColourEngine& engine, UserInteraction& ui, HostActionCallback printCallback,
-                                     std::filesystem::path hostFolder, QWidget* parent)
-    : QDialog(parent), engine_(engine), ui_(ui), printCallback_(std::move(printCallback)), hostFolder_(std::move(hostFolder)) {
+                                     std::filesystem::path listFolder, QWidget* parent)
+    : QDialog(parent), engine_(engine), ui_(ui), printCallback_(std::move(printCallback)), listFolder_(std::move(listFolder)) {
     setWindowTitle("Custom Color Charts");
     hueBox_ = new QSpinBox(this);
     hueBox_->setObjectName("hueBox");
@@ -153,7 +153,7 @@ void ColourChartWindow::print() {
                        kChartPrintResolution);
     if (ui_.messageBox("Save Colors as Spot Color List?", "Custom Color Charts", MessageButtons::YesNo,
                        MessageIcon::Question) == MessageAnswer::Yes) {
-        const std::filesystem::path file = ColourChartFile(hostFolder_, *name);
+        const std::filesystem::path file = ColourChartFile(listFolder_, *name);
         if (!WriteColourChartFile(file, chart.lines))
             ui_.messageBox("Unable to Save File!\r\r" + file.string(), "Custom Color Charts", MessageButtons::Ok,
                            MessageIcon::Error);
@@ -161,8 +161,8 @@ void ColourChartWindow::print() {
 }
 
 void runColourChart(QWidget* parent, ColourEngine& engine, UserInteraction& ui, const HostActionCallback& print,
-                    const std::filesystem::path& hostFolder) {
-    ColourChartWindow window(engine, ui, print, hostFolder, parent);
+                    const std::filesystem::path& listFolder) {
+    ColourChartWindow window(engine, ui, print, listFolder, parent);
     window.exec();
 }
 

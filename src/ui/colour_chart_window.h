@@ -21,7 +21,7 @@ namespace vz {
 class ColourChartWindow final : public QDialog {
 public:
     ColourChartWindow(ColourEngine& engine, UserInteraction& ui, HostActionCallback print,
-                      std::filesystem::path hostFolder, QWidget* parent = nullptr);
+                      std::filesystem::path listFolder, QWidget* parent = nullptr);
 
     void setHue(int degrees);
     int hue() const;
@@ -38,7 +38,7 @@ private:
     ColourEngine& engine_;
     UserInteraction& ui_;
     HostActionCallback printCallback_;
-    std::filesystem::path hostFolder_;
+    std::filesystem::path listFolder_;
     QtTextPainter text_;
     bool dragging_ = false;
 
@@ -51,6 +51,6 @@ private:
 
 // Opens the window modally (the wizard's "Color Charts").
 void runColourChart(QWidget* parent, ColourEngine& engine, UserInteraction& ui, const HostActionCallback& print,
-                    const std::filesystem::path& hostFolder);
+                    const std::filesystem::path& listFolder);
 
 }  // namespace vz

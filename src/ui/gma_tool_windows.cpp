@@ -78,7 +78,7 @@ void GmaToolWindows::samples(QWidget* parent) {
     const std::filesystem::path file = nextSampleFileName(folder);
     SamplePrintRun run{session_.engine, session_.ui,           shell_,
                        session_.hostAction, std::move(records), file.string(),
-                       session_.pageWidth,  session_.programFolder};
+                       session_.pageWidth,  folder};
     if (runSamplePrintWizard(parent, std::move(run)) && list_) list_->saveWindows(file);
 }
 

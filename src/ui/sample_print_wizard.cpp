@@ -207,7 +207,7 @@ SamplePrintWizard::SamplePrintWizard(SamplePrintRun run, QWidget* parent) : QDia
     connect(nextButton_, &QPushButton::clicked, this, [this] { next(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(charts, &QPushButton::clicked, this,
-            [this] { runColourChart(this, run_.engine, run_.ui, run_.print, run_.hostFolder); });
+            [this] { runColourChart(this, run_.engine, run_.ui, run_.print, run_.chartFolder); });
     auto tileChoice = [this](QRadioButton* radio, double mm) {
         connect(radio, &QRadioButton::toggled, this, [this, mm](bool on) {
             if (!on) return;

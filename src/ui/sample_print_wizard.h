@@ -33,7 +33,7 @@ struct SamplePrintRun {
     std::vector<GmaRecord> records;    // of the visible GMA windows, in list order
     std::string fileName;              // the GMA window file of this run
     int32_t toolPageWidth = 200000;    // micrometres
-    std::filesystem::path hostFolder;  // for the colour charts' lists
+    std::filesystem::path chartFolder;  // the user's data folder, for the colour charts' lists
 };
 
 class SamplePrintWizard final : public QDialog {

@@ -102,13 +102,13 @@ TEST(ColourChart, RowsRunToWhatTheirLightnessReachesAndTheListMatchesThePrint) {
     EXPECT_EQ(pixelAt(chart.bitmap.raw(), 2, 2), kLabWhite);
 
     std::filesystem::path file = ColourChartFile(dir.path(), "Test");
-    EXPECT_EQ(file, dir / "Profiles" / "ColorCharts" / "Test.ini");
+    EXPECT_EQ(file, dir / "ColorCharts" / "Test.ini");
     ASSERT_TRUE(WriteColourChartFile(file, chart.lines));
     std::ifstream in(file);
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "[ColorChart Info]\r");
-    EXPECT_FALSE(WriteColourChartFile(dir / "Profiles" / "ColorCharts" / "Test.ini" / "x.ini", chart.lines));
+    EXPECT_FALSE(WriteColourChartFile(dir / "ColorCharts" / "Test.ini" / "x.ini", chart.lines));
 }
 
 // The chart separated as a job with the profile's default mapping separates
