@@ -106,7 +106,7 @@ int32_t drawSheetText(VzBitmap& inkBitmap, std::span<const std::string> lines, i
     unit = sheetUnit(unit);
     const int32_t x0 = 6 * unit;
     SheetText text = renderSheetText(lines, SheetFace::CourierNew, SheetFontSize::Em, sheetTextHeight(unit),
-                                     std::max(inkBitmap.width - x0, 0));
+                                     std::max(inkBitmap.width - x0, 0), SheetTextEdges::Solid);
     for (int32_t y = 0; y < std::min(text.height, inkBitmap.height); ++y)
         for (int32_t x = 0; x < text.width; ++x) setInk(inkBitmap, x0 + x, y, InkPixel{text.at(x, y), 0, 0, 1});
     return text.height;

@@ -35,7 +35,8 @@ std::string sheetFaceFile(SheetFace face) {
 }
 
 SheetText renderSheetText(std::span<const std::string> lines, SheetFace face, SheetFontSize sizing, int32_t pixels,
-                          int32_t width) {
+                          int32_t width, SheetTextEdges edges) {
+    const bool solid = edges == SheetTextEdges::Solid;
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0) throw SheetTextError("FreeType cannot start");
     std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library(rawLibrary);
@@ -71,7 +72,9 @@ SheetText renderSheetText(std::span<const std::string> lines, SheetFace face, Sh
                     const int32_t x = left + int32_t(column);
                     if (x < 0 || x >= text.width) continue;
                     uint8_t& pixel = text.coverage[std::size_t(y) * std::size_t(text.width) + std::size_t(x)];
-                    pixel = std::max(pixel, bitmap.buffer[std::ptrdiff_t(row) * bitmap.pitch + column]);
+                    const uint8_t* bits = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+                    const uint8_t covered = solid ? uint8_t(std::min(2 * int(bits[column]), 255)) : bits[column];
+                    pixel = std::max(pixel, covered);
                 }
             }
             penX += glyph->advance.x;

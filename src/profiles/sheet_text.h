@@ -39,9 +39,15 @@ struct SheetText {
 // The face's file; throws SheetTextError naming the package when it is missing.
 std::string sheetFaceFile(SheetFace face);
 
+// How glyph edges are drawn: with their coverage, for text blended over a colour
+// picture, or solid for text laid as an ink amount: coverage doubled, so a pixel
+// half covered or more prints full ink, where the sheets' few-pixel glyphs would
+// otherwise print as a light screen.
+enum class SheetTextEdges { Smooth, Solid };
+
 // Renders `lines` (single-byte Latin-1 text) into a picture `width` pixels wide
 // (longer lines are cut) and lines x lineAdvance high.
 SheetText renderSheetText(std::span<const std::string> lines, SheetFace face, SheetFontSize sizing, int32_t pixels,
-                          int32_t width);
+                          int32_t width, SheetTextEdges edges = SheetTextEdges::Smooth);
 
 }  // namespace vz

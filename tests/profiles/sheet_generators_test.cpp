@@ -175,8 +175,9 @@ TEST(SheetGenerators, TextBlockIsCourierOfTheUnitsHeight) {
     EXPECT_GE(text.lineAdvance, 15);
     EXPECT_LE(text.lineAdvance, 19);
     EXPECT_EQ(text.height, 3 * text.lineAdvance);
-    // Black text (selection 1) from x = 6u, within its block; the ramp below it.
-    int inked = 0;
+    // Black text (selection 1) from x = 6u, within its block, most of it full ink;
+    // the ramp below it.
+    int inked = 0, full = 0;
     for (int y = 0; y < text.height; ++y)
         for (int x = 0; x < sheet.width(); ++x) {
             InkPixel p = inkPixelAt(sheet.raw(), x, y);
@@ -184,8 +185,10 @@ TEST(SheetGenerators, TextBlockIsCourierOfTheUnitsHeight) {
             EXPECT_EQ(p.selection, 1);
             EXPECT_GE(x, 36);
             ++inked;
+            full += p.first == 255;
         }
     EXPECT_GT(inked, 200);
+    EXPECT_GT(2 * full, inked);
     EXPECT_EQ(firstInkRow(sheet, 36 + 42 * 2, text.height), text.height + 18);
     // The blank line holds no ink.
     for (int y = text.lineAdvance; y < 2 * text.lineAdvance; ++y)
