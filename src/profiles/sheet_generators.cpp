@@ -175,6 +175,9 @@ Bitmap combinationSheet(std::span<const std::string> lines, int32_t unit, int32_
             fillInk(bitmap.raw(), x0 + 7 * unit * k, y, s, s + 1, entry(testColour >= 1 ? testColour : 16 * r + k));
         y += s + 1 + unit;
     }
+    // The page ends a patch below the last row: a four-ink set's one row feeds no
+    // blank media after it.
+    bitmap.raw().height = std::min(bitmap.height(), y + s);
     return bitmap;
 }
 

@@ -164,6 +164,10 @@ TEST(SheetGenerators, CombinationsCountAndSpacing) {
     const Bitmap test = combinationSheet(kNoText, 6, 92, all.entries, 42);
     EXPECT_EQ(inkPixelAt(test.raw(), 36 + 42 * 13, six[5]), (InkPixel{0, 0, 255, 84}));
     EXPECT_EQ(inkPixelAt(test.raw(), 36, six[0]), (InkPixel{0, 0, 255, 84}));
+    // The page ends a patch height below its last row.
+    EXPECT_EQ(partial.height(), six[5] + 37 + 6 + 36);
+    const Bitmap one = combinationSheet(kNoText, 6, 15, entries, 0);
+    EXPECT_EQ(one.height(), 18 + 37 + 6 + 36);
 }
 
 TEST(SheetGenerators, TextBlockIsCourierOfTheUnitsHeight) {
