@@ -73,7 +73,8 @@ SheetText renderSheetText(std::span<const std::string> lines, SheetFace face, Sh
                     if (x < 0 || x >= text.width) continue;
                     uint8_t& pixel = text.coverage[std::size_t(y) * std::size_t(text.width) + std::size_t(x)];
                     const uint8_t* bits = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-                    const uint8_t covered = solid ? uint8_t(std::min(2 * int(bits[column]), 255)) : bits[column];
+                    const uint8_t c = bits[column];
+                    const uint8_t covered = !solid ? c : c < 64 ? 0 : 255;
                     pixel = std::max(pixel, covered);
                 }
             }

@@ -40,9 +40,9 @@ struct SheetText {
 std::string sheetFaceFile(SheetFace face);
 
 // How glyph edges are drawn: with their coverage, for text blended over a colour
-// picture, or solid for text laid as an ink amount: coverage doubled, so a pixel
-// half covered or more prints full ink, where the sheets' few-pixel glyphs would
-// otherwise print as a light screen.
+// picture, or solid for text laid as an ink amount: full ink where a quarter of
+// the pixel or more is covered, none elsewhere, where the sheets' few-pixel
+// glyphs would otherwise print as a light screen.
 enum class SheetTextEdges { Smooth, Solid };
 
 // Renders `lines` (single-byte Latin-1 text) into a picture `width` pixels wide

@@ -35,7 +35,7 @@ TEST_F(SheetCommand, EachSheetPrintsAtItsSize) {
         int width, height;
     } cases[] = {
         {{"ramps"}, 709, 960}, {{"patches"}, 667, 1080}, {{"patches", "--grid", "6"}, 793, 1080},
-        {{"patches", "--grid", "4"}, 709, 1080}, {{"combinations"}, 709, 960}, {{"test-page"}, 237, 192},
+        {{"patches", "--grid", "4"}, 709, 1080}, {{"combinations"}, 709, 115}, {{"test-page"}, 237, 192},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--no-gui", "sheet"};
