@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs every test: builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs every fuzz target for VZ_FUZZ_SECONDS (default 15; 0 skips them) from its
-# seeds, starts a private CUPS scheduler with a raw queue that writes to a file and
-# the build's CUPS driver (filter, PPD and a queue do540), runs CTest, and stops
-# the scheduler again whatever the outcome.
+# seeds, runs the threaded row paths under ThreadSanitizer (scripts/tsan.sh),
+# starts a private CUPS scheduler with a raw queue that writes to a file and the
+# build's CUPS driver (filter, PPD and a queue do540), runs CTest, and stops the
+# scheduler again whatever the outcome.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/build.sh asan
 # every fuzz target for a short while first, so that CTest's summary closes the run
 if ((${VZ_FUZZ_SECONDS:-15} > 0)); then scripts/fuzz.sh "${VZ_FUZZ_SECONDS:-15}"; fi
+# the threaded row paths under ThreadSanitizer
+scripts/tsan.sh
 
 purge=
 if [[ -z ${CUPS_CI_DIR:-} ]]; then

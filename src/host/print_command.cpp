@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/channel_splitter.h"
+#include "host/source_rows.h"
 #include "host/image_reader.h"
 #include "host/print_output.h"
 #include "host/input_colour.h"
@@ -19,6 +20,7 @@
 #include "platform/folders.h"
 #include "platform/short_string.h"
 #include "platform/spooler.h"
+#include "platform/usable_cores.h"
 
 namespace riphost {
 
@@ -288,27 +290,28 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     int64_t printed = 0;
     if (!writeError) {
         d.startPage(1);
-        std::vector<uint8_t> row(std::size_t(info.width) * std::size_t(info.channels()));
-        std::vector<uint8_t> converted(std::size_t(info.width) * std::size_t(colour.outputChannels()));
-        ChannelSplitter splitter(inputMode, info.width);
-        int64_t rowsRead = 0, lastSent = -1;
+        // A picture file is read and split a few rows ahead on a thread of its own
+        // when there is a core to spare; a pipe is read on this thread, where an
+        // interrupt ends a read that waits.
+        std::error_code ec;
+        const bool readAhead = o.image != "-" && std::filesystem::is_regular_file(o.image, ec) && vz::usableCores() > 1;
+        SourceRows rows(*image, colour, printHeight, readAhead);
+        const ChannelSplitter* splitter = nullptr;
+        int64_t lastSent = -1;
         for (int64_t r = 0; r < printHeight; ++r) {
             if (interrupted || d.status() == 1) break;
-            int64_t source = printHeight > 1 ? r * (info.height - 1) / (printHeight - 1) : 0;
-            if (source != lastSent) {
+            if (const int64_t source = rows.sourceOf(r); source != lastSent) {
                 try {
-                    for (; rowsRead <= source; ++rowsRead) image->readRow(row);
+                    splitter = &rows.next();
                 } catch (const ImageError& e) {
                     damaged = e.what();  // the job still ends with its footer
                     break;
                 }
-                colour.convert(row, converted);
-                splitter.split(converted);
-                d.printRow(splitter.channel(0), splitter.channel(1), splitter.channel(2), splitter.channel(3),
+                d.printRow(splitter->channel(0), splitter->channel(1), splitter->channel(2), splitter->channel(3),
                            info.width, 0, -1);
                 lastSent = source;
             }
-            if (d.printRow(splitter.channel(0), splitter.channel(1), splitter.channel(2), splitter.channel(3),
+            if (d.printRow(splitter->channel(0), splitter->channel(1), splitter->channel(2), splitter->channel(3),
                            info.width, 0, int32_t(r))) {
                 writeError = true;
                 break;
