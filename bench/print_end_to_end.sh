@@ -2,8 +2,10 @@
 # End-to-end print benchmark: `riphost print` of a 1.32 m wide job at 720 x 720 dpi,
 # four planes (ink set CMYK, the sample CMYK profile), error diffusion, to a file,
 # beside Gutenprint's rastertogutenprint on the same picture as CUPS raster, in the
-# same run: the peer with four inks first, then ours, then the peer's other inks, run
-# after run (A B A B), each with its wall time, CPU time and the cores that gives.
+# same run: the peer with four inks first, then ours, then the peer's eight-ink
+# runs, each followed by ours with eight planes (ink set CMYK_LCLM_MCMM), run after
+# run (A B A B), each with its wall time, CPU time and the cores that gives; and
+# ours on one core (taskset), for how far the job spreads over the cores.
 # Also the peak memory of riphost for a 1 m and a long print (it must not grow with
 # the length), and a check that the stream previews as the picture.
 #
@@ -60,7 +62,8 @@ fi
 bin=$BUILD/bin
 picture=$bin/Images/vezezu_test_picture.png
 profile=VEZEZU_SOL_CMYK_NORMAL.icc
-for f in "$bin/riphost" "$bin/vezezu_do.drv" "$picture" "$bin/Profiles/$profile"; do
+profile8=VEZEZU_SOL_CMYK_LCLM_MCMM_NORMAL.icc
+for f in "$bin/riphost" "$bin/vezezu_do.drv" "$picture" "$bin/Profiles/$profile" "$bin/Profiles/$profile8"; do
     [[ -e $f ]] || die "not built: $f"
 done
 
@@ -70,12 +73,15 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 
 
 # One riphost print of the bundled picture LENGTH mm long, or of the made photo at
-# its own size for LENGTH "photo"; sets wall, rss, cpu, dots_w, dots_h.
+# its own size for LENGTH "photo"; sets wall, rss, cpu, dots_w, dots_h. The ink
+# set and profile are INKS and PROFILE (default CMYK), the command is prefixed by
+# PREFIX (e.g. taskset) when set.
 rip() {
-    local length=$1 out=$tmp/job.prn log=$tmp/riphost.log size=()
+    local length=$1 out=$tmp/job.prn log=$tmp/riphost.log size=() prefix=()
     [[ $length == photo ]] && size=("$tmp/photo.tif") || size=("$picture" --width "${WIDTH_MM}mm" --height "${length}mm")
-    timed /dev/null "$log" "$log.err" "$bin/riphost" print "${size[@]}" --dpi "$DPI" --screen diffusion \
-        --ink-set CMYK --profile "$profile" \
+    [[ -n ${PREFIX:-} ]] && read -r -a prefix <<<"$PREFIX"
+    timed /dev/null "$log" "$log.err" "${prefix[@]}" "$bin/riphost" print "${size[@]}" --dpi "$DPI" --screen diffusion \
+        --ink-set "${INKS:-CMYK}" --profile "${PROFILE:-$profile}" \
         --out "$out" || { cat "$log.err" >&2; cat "$log" >&2; die "riphost print failed (${length} mm)"; }
     read -r wall rss user sys <"$tmp/time"
     cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
@@ -148,7 +154,7 @@ print("%dx%d" % (base // d[i + 8], base // d[i + 7]) if i >= 0 else "?")')
 }
 
 # --- 3. throughput, the four-ink peer and ours in turn, then the peer's other inks ---
-walls=() cpus=()
+walls=() cpus=() walls8=() cpus8=() walls1=()
 for ((i = 1; i <= RUNS; i++)); do
     for v in "${variants[@]}"; do
         peer "$v"
@@ -159,13 +165,25 @@ for ((i = 1; i <= RUNS; i++)); do
             ((dots_w == short_w && dots_h == short_h)) || die "riphost printed $dots_w x $dots_h dots of the $short_w x $short_h photo"
             say "riphost ${SHORT_MM} mm run $i: $wall s wall, $cpu s CPU, $rss kB"
             walls+=("$wall") cpus+=("$cpu")
+        elif [[ $v == manual ]]; then
+            INKS=CMYK_LCLM_MCMM PROFILE=$profile8 rip photo
+            say "riphost ${SHORT_MM} mm, 8 planes, run $i: $wall s wall, $cpu s CPU, $rss kB"
+            walls8+=("$wall") cpus8+=("$cpu")
         fi
     done
+    PREFIX="taskset -c $(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')" rip photo
+    say "riphost ${SHORT_MM} mm on one core run $i: $wall s wall, $cpu s CPU"
+    walls1+=("$wall")
 done
 rm -f "$tmp/manual.ras" "$tmp/high.ras" "$tmp/photo.tif"
 short_dots=$((short_w * short_h))
 ours_wall=$(median "${walls[@]}")
 ours_cpu=$(median "${cpus[@]}")
+ours1_wall=$(median "${walls1[@]}")
+if ((${#walls8[@]} > 0)); then
+    ours8_wall=$(median "${walls8[@]}")
+    ours8_cpu=$(median "${cpus8[@]}")
+fi
 
 # --- 4. one full 1 m print and one long print: time and peak memory ------------------
 rip 1000
@@ -182,12 +200,12 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 cores() { awk -v c="$1" -v w="$2" 'BEGIN { printf "%.2f", c / w }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 row() { printf '%-46s %14s %14s %8s\n' "$@"; }
-ours_mps=$(mps "$short_dots" "$ours_wall")
 
 echo
 echo "End to end, ${WIDTH_MM} mm x ${SHORT_MM} mm at ${DPI} x ${DPI} dpi ($short_w x $short_h = $short_dots dots), median of $RUNS runs"
 echo "  picture: a photo-like $short_w x $short_h RGB picture at $DPI ppi, one pixel per dot"
-echo "  ours: riphost print of it as TIFF, ink set CMYK (4 planes), profile $profile, error diffusion, to a file"
+echo "  ours: riphost print of it as TIFF, ink set CMYK (4 planes), profile $profile, error diffusion, to a file;"
+echo "        beside the peer's eight inks ink set CMYK_LCLM_MCMM (8 planes), profile $profile8"
 echo "  cores the process may use: $(nproc)"
 echo "  peer: $(basename "$gp_filter") < 8-bit RGB CUPS raster, PPD $gp_uri (Epson Stylus Pro 11880)"
 for v in "${variants[@]}"; do
@@ -200,11 +218,15 @@ for v in "${variants[@]}"; do
     pw=$(median ${v_walls[$v]})
     # shellcheck disable=SC2086
     pc=$(median ${v_cpus[$v]})
-    row "throughput, Mdots/s (peer $v)" "$ours_mps" "$(mps "$short_dots" "$pw")" "$(ratio "$pw" "$ours_wall")"
-    row "wall time ${SHORT_MM} mm, s (peer $v)" "$ours_wall" "$pw" "$(ratio "$pw" "$ours_wall")"
-    row "CPU time ${SHORT_MM} mm, s (peer $v)" "$ours_cpu" "$pc" "$(ratio "$pc" "$ours_cpu")"
-    row "cores used (CPU / wall) (peer $v)" "$(cores "$ours_cpu" "$ours_wall")" "$(cores "$pc" "$pw")" "-"
+    # the peer's eight inks beside our eight planes
+    w=$ours_wall c=$ours_cpu planes=4
+    [[ $v != manual4 && -n ${ours8_wall:-} ]] && w=$ours8_wall c=$ours8_cpu planes=8
+    row "throughput, Mdots/s (ours $planes planes, peer $v)" "$(mps "$short_dots" "$w")" "$(mps "$short_dots" "$pw")" "$(ratio "$pw" "$w")"
+    row "wall time ${SHORT_MM} mm, s (ours $planes planes, peer $v)" "$w" "$pw" "$(ratio "$pw" "$w")"
+    row "CPU time ${SHORT_MM} mm, s (ours $planes planes, peer $v)" "$c" "$pc" "$(ratio "$pc" "$c")"
+    row "cores used (CPU / wall) (ours $planes planes, peer $v)" "$(cores "$c" "$w")" "$(cores "$pc" "$pw")" "-"
 done
+row "wall time ${SHORT_MM} mm, 4 planes, one core / all" "$ours1_wall" "$ours_wall" "$(ratio "$ours1_wall" "$ours_wall")"
 row "wall time 1000 mm, s (one run)" "$m1_wall" "-" "-"
 row "throughput 1000 mm, Mdots/s" "$(mps "$m1_dots" "$m1_wall")" "-" "-"
 row "wall time ${LONG_MM} mm, s (one run)" "$ml_wall" "-" "-"
