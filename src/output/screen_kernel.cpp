@@ -197,17 +197,16 @@ VZ_AVX2_INLINE void axisStep(Axis& a) {
 }
 
 // Eight dots at a time while a whole eight remain, the rest a dot at a time.
-// The thresholds are read as the aligned 32-bit words that hold them, which lie
-// inside the matrix wherever a threshold does.
-template <Fold rowFold, Fold colFold>
+// Each threshold is the lowest byte of the 32-bit word read from its address
+// where every such word lies inside the matrix, else of the aligned word that
+// holds it (`nearEnd`: the screen's last thresholds lie in the matrix's last 3 bytes).
+template <Fold rowFold, Fold colFold, bool nearEnd>
 VZ_AVX2 void stretchAvx2(const ScreenTables& t, const ThresholdScreen& screen, uint8_t* data, int32_t count, uint32_t u,
                          uint32_t v, int32_t sin, int32_t cos, uint8_t counter) {
-    const int* words = reinterpret_cast<const int*>(screen.thresholds());
+    const int* matrix = reinterpret_cast<const int*>(screen.thresholds());
     Axis rows = axisStart<rowFold, true>(u, cos, screen.width());
     Axis cols = axisStart<colFold, false>(v, sin, screen.height());
-    const __m256i wordMask = _mm256_set1_epi32(~3);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i three = _mm256_set1_epi32(3);
     // the lowest byte of each lane into bytes 0..3 of its half; the halves' first words together
     const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -216,9 +215,14 @@ VZ_AVX2 void stretchAvx2(const ScreenTables& t, const ThresholdScreen& screen, u
     uint8_t c = counter;
     for (; x + 8 <= count; x += 8) {
         const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(axisIndex<rowFold>(rows), 8), axisIndex<colFold>(cols));
-        const __m256i word = _mm256_i32gather_epi32(words, _mm256_and_si256(at, wordMask), 1);
-        const __m256i threshold =
-            _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(at, three), 3)), byteMask);
+        __m256i threshold;
+        if constexpr (nearEnd) {
+            const __m256i word = _mm256_i32gather_epi32(matrix, _mm256_andnot_si256(_mm256_set1_epi32(3), at), 1);
+            const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(3)), 3);
+            threshold = _mm256_and_si256(_mm256_srlv_epi32(word, shift), byteMask);
+        } else {
+            threshold = _mm256_and_si256(_mm256_i32gather_epi32(matrix, at, 1), byteMask);
+        }
         const __m256i values = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + x)));
         const __m256i packed = _mm256_i32gather_epi32(t.levels, values, 4);
         const __m256i noise = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.noise + c + 1));
@@ -236,24 +240,29 @@ VZ_AVX2 void stretchAvx2(const ScreenTables& t, const ThresholdScreen& screen, u
                         sin, cos, c);
 }
 
+template <Fold rowFold, Fold colFold>
+StretchKernel avx2KernelFor(const ThresholdScreen& screen) {
+    const bool nearEnd = (screen.width() - 1) * kMatrixStride + screen.height() - 1 > kMatrixBytes - 4;
+    return nearEnd ? stretchAvx2<rowFold, colFold, true> : stretchAvx2<rowFold, colFold, false>;
+}
+
 template <Fold rowFold>
-StretchKernel avx2KernelFor(Fold colFold) {
-    switch (colFold) {
-        case Fold::Mask: return stretchAvx2<rowFold, Fold::Mask>;
-        case Fold::Subtract: return stretchAvx2<rowFold, Fold::Subtract>;
+StretchKernel avx2KernelFor(const ThresholdScreen& screen) {
+    switch (foldFor(screen.height())) {
+        case Fold::Mask: return avx2KernelFor<rowFold, Fold::Mask>(screen);
+        case Fold::Subtract: return avx2KernelFor<rowFold, Fold::Subtract>(screen);
         case Fold::Table: break;
     }
-    return stretchAvx2<rowFold, Fold::Table>;
+    return avx2KernelFor<rowFold, Fold::Table>(screen);
 }
 
 StretchKernel avx2KernelFor(const ThresholdScreen& screen) {
-    const Fold colFold = foldFor(screen.height());
     switch (foldFor(screen.width())) {
-        case Fold::Mask: return avx2KernelFor<Fold::Mask>(colFold);
-        case Fold::Subtract: return avx2KernelFor<Fold::Subtract>(colFold);
+        case Fold::Mask: return avx2KernelFor<Fold::Mask>(screen);
+        case Fold::Subtract: return avx2KernelFor<Fold::Subtract>(screen);
         case Fold::Table: break;
     }
-    return avx2KernelFor<Fold::Table>(colFold);
+    return avx2KernelFor<Fold::Table>(screen);
 }
 
 #endif
