@@ -1,6 +1,9 @@
 // Threshold screening of one plane row along a rotated axis: a portable form a
 // dot at a time and, on x86-64 machines with AVX2, eight dots at a time.
+#include "output/screen_kernel.h"
+
 #include <algorithm>
+#include <cstring>
 
 #include "output/halftone_kernels.h"
 
@@ -21,11 +24,20 @@ namespace {
 struct ScreenTables {
     alignas(32) int32_t levels[256];
     alignas(32) int32_t noise[256 + 8];
+    // the same levels as byte planes: the position's low and high byte, the code
+    alignas(64) uint8_t quantLow[256];
+    alignas(64) uint8_t quantHigh[256];
+    alignas(64) uint8_t code[256];
 
     ScreenTables(const LevelSet& set, const NoiseTable& noiseTable) {
         for (int32_t v = 0; v < 256; ++v)
             levels[v] = int32_t((uint32_t(set.ScreenQuant[std::size_t(v)]) << 16) |
                                 uint32_t(uint8_t(set.ScreenCode[std::size_t(v)])));
+        for (int32_t v = 0; v < 256; ++v) {
+            quantLow[v] = uint8_t(set.ScreenQuant[std::size_t(v)]);
+            quantHigh[v] = uint8_t(uint32_t(set.ScreenQuant[std::size_t(v)]) >> 8);
+            code[v] = uint8_t(set.ScreenCode[std::size_t(v)]);
+        }
         for (int32_t c = 0; c < 256 + 8; ++c) noise[c] = noiseTable[std::size_t(c & 255)];
     }
 
@@ -196,41 +208,49 @@ VZ_AVX2_INLINE void axisStep(Axis& a) {
     a.index = index;
 }
 
+// The thresholds of the lanes' eight dots. Each is the lowest byte of the 32-bit
+// word read from its address where every such word lies inside the matrix, else
+// of the aligned word that holds it (`nearEnd`: the screen's last thresholds lie
+// in the matrix's last 3 bytes).
+template <Fold rowFold, Fold colFold, bool nearEnd>
+VZ_AVX2_INLINE __m256i thresholdsOf(const int* matrix, const Axis& rows, const Axis& cols) {
+    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(axisIndex<rowFold>(rows), 8), axisIndex<colFold>(cols));
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    if constexpr (nearEnd) {
+        const __m256i word = _mm256_i32gather_epi32(matrix, _mm256_andnot_si256(_mm256_set1_epi32(3), at), 1);
+        const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(3)), 3);
+        return _mm256_and_si256(_mm256_srlv_epi32(word, shift), byteMask);
+    }
+    return _mm256_and_si256(_mm256_i32gather_epi32(matrix, at, 1), byteMask);
+}
+
+// The lowest bytes of eight lanes stored as eight dots.
+VZ_AVX2_INLINE void storeLowBytes(uint8_t* to, __m256i lanes) {
+    // into bytes 0..3 of each half, then the halves' first words together
+    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i codes =
+        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, lowBytes), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(codes));
+}
+
 // Eight dots at a time while a whole eight remain, the rest a dot at a time.
-// Each threshold is the lowest byte of the 32-bit word read from its address
-// where every such word lies inside the matrix, else of the aligned word that
-// holds it (`nearEnd`: the screen's last thresholds lie in the matrix's last 3 bytes).
 template <Fold rowFold, Fold colFold, bool nearEnd>
 VZ_AVX2 void stretchAvx2(const ScreenTables& t, const ThresholdScreen& screen, uint8_t* data, int32_t count, uint32_t u,
                          uint32_t v, int32_t sin, int32_t cos, uint8_t counter) {
     const int* matrix = reinterpret_cast<const int*>(screen.thresholds());
     Axis rows = axisStart<rowFold, true>(u, cos, screen.width());
     Axis cols = axisStart<colFold, false>(v, sin, screen.height());
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    // the lowest byte of each lane into bytes 0..3 of its half; the halves' first words together
-    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i halves = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
     int32_t x = 0;
     uint8_t c = counter;
     for (; x + 8 <= count; x += 8) {
-        const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(axisIndex<rowFold>(rows), 8), axisIndex<colFold>(cols));
-        __m256i threshold;
-        if constexpr (nearEnd) {
-            const __m256i word = _mm256_i32gather_epi32(matrix, _mm256_andnot_si256(_mm256_set1_epi32(3), at), 1);
-            const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(3)), 3);
-            threshold = _mm256_and_si256(_mm256_srlv_epi32(word, shift), byteMask);
-        } else {
-            threshold = _mm256_and_si256(_mm256_i32gather_epi32(matrix, at, 1), byteMask);
-        }
+        const __m256i threshold = thresholdsOf<rowFold, colFold, nearEnd>(matrix, rows, cols);
         const __m256i values = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + x)));
         const __m256i packed = _mm256_i32gather_epi32(t.levels, values, 4);
         const __m256i noise = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.noise + c + 1));
         const __m256i through =
             _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_srai_epi32(packed, 16), noise), threshold);
-        const __m256i codes = _mm256_permutevar8x32_epi32(
-            _mm256_shuffle_epi8(_mm256_add_epi32(packed, through), lowBytes), halves);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(data + x), _mm256_castsi256_si128(codes));
+        storeLowBytes(data + x, _mm256_add_epi32(packed, through));
         c = uint8_t(c + 8);
         axisStep<rowFold, true>(rows);
         axisStep<colFold, false>(cols);
@@ -240,50 +260,142 @@ VZ_AVX2 void stretchAvx2(const ScreenTables& t, const ThresholdScreen& screen, u
                         sin, cos, c);
 }
 
+#define VZ_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define VZ_AVX512_INLINE __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline
+
+// A 256-byte table in four registers, looked up by 64 values at once.
+struct ByteTable {
+    __m512i part[4];
+};
+
+VZ_AVX512_INLINE ByteTable loadByteTable(const uint8_t* table) {
+    ByteTable b;
+    for (int32_t i = 0; i < 4; ++i) b.part[i] = _mm512_load_si512(table + 64 * i);
+    return b;
+}
+
+VZ_AVX512_INLINE __m512i lookUp(const ByteTable& b, __m512i values, __mmask64 high) {
+    return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(b.part[0], values, b.part[1]),
+                                  _mm512_permutex2var_epi8(b.part[2], values, b.part[3]));
+}
+
+// The 16-bit positions of 32 dots from their low and high bytes.
+VZ_AVX512_INLINE __m512i positions(const uint8_t* low, const uint8_t* high) {
+    return _mm512_or_si512(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(low))),
+                           _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(high))), 8));
+}
+
+// The same dots in blocks of 64 whose levels are looked up in registers, 64 at
+// once, so only the thresholds are gathered; the last block of a stretch goes
+// through a copy of its own, walked on past the stretch's end and then dropped
+// (the walk stays inside the screen).
+template <Fold rowFold, Fold colFold, bool nearEnd>
+VZ_AVX512 void stretchAvx512(const ScreenTables& t, const ThresholdScreen& screen, uint8_t* data, int32_t count,
+                             uint32_t u, uint32_t v, int32_t sin, int32_t cos, uint8_t counter) {
+    const int* matrix = reinterpret_cast<const int*>(screen.thresholds());
+    Axis rows = axisStart<rowFold, true>(u, cos, screen.width());
+    Axis cols = axisStart<colFold, false>(v, sin, screen.height());
+    const ByteTable quantLow = loadByteTable(t.quantLow);
+    const ByteTable quantHigh = loadByteTable(t.quantHigh);
+    const ByteTable code = loadByteTable(t.code);
+    alignas(64) uint8_t lows[64];
+    alignas(64) uint8_t highs[64];
+    alignas(64) int16_t quants[64];
+    alignas(64) uint8_t codes[64];
+    alignas(64) uint8_t last[64] = {};
+    uint8_t c = counter;
+    for (int32_t x = 0; x < count; x += 64) {
+        const int32_t n = std::min(64, count - x);
+        uint8_t* d = data + x;
+        if (n < 64) d = static_cast<uint8_t*>(std::memcpy(last, d, std::size_t(n)));
+        const __m512i values = _mm512_loadu_si512(d);
+        const __mmask64 high = _mm512_movepi8_mask(values);
+        _mm512_store_si512(lows, lookUp(quantLow, values, high));
+        _mm512_store_si512(highs, lookUp(quantHigh, values, high));
+        _mm512_store_si512(codes, lookUp(code, values, high));
+        _mm512_store_si512(quants, positions(lows, highs));
+        _mm512_store_si512(quants + 32, positions(lows + 32, highs + 32));
+        for (int32_t k = 0; k < 64; k += 8) {
+            const __m256i threshold = thresholdsOf<rowFold, colFold, nearEnd>(matrix, rows, cols);
+            const __m256i quant = _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(quants + k)));
+            const __m256i noise = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.noise + c + 1));
+            const __m256i through = _mm256_cmpgt_epi32(_mm256_add_epi32(quant, noise), threshold);
+            const __m256i dotCode = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + k)));
+            storeLowBytes(d + k, _mm256_add_epi32(dotCode, through));
+            c = uint8_t(c + 8);
+            axisStep<rowFold, true>(rows);
+            axisStep<colFold, false>(cols);
+        }
+        if (n < 64) std::memcpy(data + x, last, std::size_t(n));
+    }
+}
+
 template <Fold rowFold, Fold colFold>
-StretchKernel avx2KernelFor(const ThresholdScreen& screen) {
-    const bool nearEnd = (screen.width() - 1) * kMatrixStride + screen.height() - 1 > kMatrixBytes - 4;
-    return nearEnd ? stretchAvx2<rowFold, colFold, true> : stretchAvx2<rowFold, colFold, false>;
+StretchKernel simdKernelFor(const ThresholdScreen& screen, bool byteLookups) {
+    if ((screen.width() - 1) * kMatrixStride + screen.height() - 1 > kMatrixBytes - 4)
+        return byteLookups ? stretchAvx512<rowFold, colFold, true> : stretchAvx2<rowFold, colFold, true>;
+    return byteLookups ? stretchAvx512<rowFold, colFold, false> : stretchAvx2<rowFold, colFold, false>;
 }
 
 template <Fold rowFold>
-StretchKernel avx2KernelFor(const ThresholdScreen& screen) {
+StretchKernel simdKernelFor(const ThresholdScreen& screen, bool byteLookups) {
     switch (foldFor(screen.height())) {
-        case Fold::Mask: return avx2KernelFor<rowFold, Fold::Mask>(screen);
-        case Fold::Subtract: return avx2KernelFor<rowFold, Fold::Subtract>(screen);
+        case Fold::Mask: return simdKernelFor<rowFold, Fold::Mask>(screen, byteLookups);
+        case Fold::Subtract: return simdKernelFor<rowFold, Fold::Subtract>(screen, byteLookups);
         case Fold::Table: break;
     }
-    return avx2KernelFor<rowFold, Fold::Table>(screen);
+    return simdKernelFor<rowFold, Fold::Table>(screen, byteLookups);
 }
 
-StretchKernel avx2KernelFor(const ThresholdScreen& screen) {
+StretchKernel simdKernelFor(const ThresholdScreen& screen, bool byteLookups) {
     switch (foldFor(screen.width())) {
-        case Fold::Mask: return avx2KernelFor<Fold::Mask>(screen);
-        case Fold::Subtract: return avx2KernelFor<Fold::Subtract>(screen);
+        case Fold::Mask: return simdKernelFor<Fold::Mask>(screen, byteLookups);
+        case Fold::Subtract: return simdKernelFor<Fold::Subtract>(screen, byteLookups);
         case Fold::Table: break;
     }
-    return avx2KernelFor<Fold::Table>(screen);
+    return simdKernelFor<Fold::Table>(screen, byteLookups);
 }
 
 #endif
 
-// The kernel for a screen on the path asked for, and whether it stays right when a
-// coordinate wraps around 2^32 (then the row is one stretch).
-StretchKernel kernelFor(const ThresholdScreen& screen, KernelPath path, bool& wrapsSafely) {
+// The kernel for a screen in the form asked for, and whether it stays right when
+// a coordinate wraps around 2^32 (then the row is one stretch).
+StretchKernel kernelFor(const ThresholdScreen& screen, ScreenForm form, bool& wrapsSafely) {
     wrapsSafely = powerOfTwo(screen.width()) && powerOfTwo(screen.height());
 #if defined(__x86_64__)
-    if (path == KernelPath::Native && __builtin_cpu_supports("avx2")) return avx2KernelFor(screen);
+    if (form != ScreenForm::Portable) return simdKernelFor(screen, form == ScreenForm::Avx512);
 #else
-    (void)path;
+    (void)form;
 #endif
     return wrapsSafely ? maskedPortable : stretchPortable;
 }
 
 }  // namespace
 
+bool screenFormAvailable(ScreenForm form) {
+#if defined(__x86_64__)
+    if (form == ScreenForm::Avx2) return __builtin_cpu_supports("avx2");
+    if (form == ScreenForm::Avx512)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vbmi");
+#endif
+    return form == ScreenForm::Portable;
+}
+
 void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t originU,
                uint32_t originV, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data, int32_t width,
                KernelPath path) {
+    static const ScreenForm best = screenFormAvailable(ScreenForm::Avx512) ? ScreenForm::Avx512
+                                   : screenFormAvailable(ScreenForm::Avx2) ? ScreenForm::Avx2
+                                                                           : ScreenForm::Portable;
+    screenRowAs(path == KernelPath::Native ? best : ScreenForm::Portable, set, noise, screen, originU, originV, sin, cos,
+                counter, data, width);
+}
+
+void screenRowAs(ScreenForm form, const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen,
+                 uint32_t originU, uint32_t originV, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data,
+                 int32_t width) {
     if (data == nullptr || width <= 0) return;
     // the other coordinate's row start moves by the row width so the walk stays non-negative
     uint32_t u = originU;
@@ -301,7 +413,7 @@ void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScre
     }
     const ScreenTables tables(set, noise);
     bool wrapsSafely = false;
-    const StretchKernel kernel = kernelFor(screen, path, wrapsSafely);
+    const StretchKernel kernel = kernelFor(screen, form, wrapsSafely);
     if (wrapsSafely) {
         kernel(tables, screen, data, width, u, v, sin, cos, counter);
         return;

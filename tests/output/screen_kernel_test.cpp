@@ -1,4 +1,4 @@
-// Screening of a row on each kernel path against the walk defined a dot at a
+// Screening of a row in each form this processor runs against the walk defined a dot at a
 // time: every kind of screen side (powers of two, small and large other sides,
 // non-square screens), the angles, row starts whose walk wraps around 2^32 at
 // the start, inside or at the end of a row, and every width from one dot up past
@@ -13,6 +13,7 @@
 
 #include "output/halftone_kernels.h"
 #include "output/halftone_tables.h"
+#include "output/screen_kernel.h"
 
 namespace vz {
 namespace {
@@ -55,9 +56,12 @@ TEST(ScreenKernel, EveryPathMatchesTheDefinition) {
         LevelSet set;
     } levelSets[] = {{"1 level", LevelSet::forScreening(1)}, {"3 levels", LevelSet::forScreening(3)},
                      {"wide positions", wideLevelSet()}};
+    std::vector<ScreenForm> forms;
+    for (ScreenForm form : {ScreenForm::Portable, ScreenForm::Avx2, ScreenForm::Avx512})
+        if (screenFormAvailable(form)) forms.push_back(form);
     std::vector<int32_t> widths;
     for (int32_t n = 1; n <= 40; ++n) widths.push_back(n);
-    widths.insert(widths.end(), {203, 1001, 4099});
+    widths.insert(widths.end(), {63, 64, 65, 127, 203, 1001, 4099});
     for (const auto& size : sizes) {
         const ThresholdScreen screen(thresholds, size[0], size[1]);
         for (double angle : {0.0, 15.0, 45.0, 75.0, 90.0}) {
@@ -76,12 +80,12 @@ TEST(ScreenKernel, EveryPathMatchesTheDefinition) {
                     for (const auto& levels : levelSets) {
                         std::vector<uint8_t> expected = row;
                         screenByDefinition(levels.set, noise, screen, u0, v0, sin, cos, counter, expected.data(), n);
-                        for (KernelPath path : {KernelPath::Native, KernelPath::Portable}) {
+                        for (ScreenForm form : forms) {
                             std::vector<uint8_t> got = row;
-                            screenRow(levels.set, noise, screen, u0, v0, sin, cos, counter, got.data(), n, path);
+                            screenRowAs(form, levels.set, noise, screen, u0, v0, sin, cos, counter, got.data(), n);
                             ASSERT_EQ(got, expected)
                                 << size[0] << "x" << size[1] << " angle " << angle << " width " << n << " wrap at "
-                                << at << ", " << levels.name << (path == KernelPath::Portable ? ", portable" : "");
+                                << at << ", " << levels.name << ", form " << int(form);
                         }
                     }
                 }
