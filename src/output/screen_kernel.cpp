@@ -1,5 +1,6 @@
 // Threshold screening of one plane row along a rotated axis: a portable form a
-// dot at a time and, on x86-64 machines with AVX2, eight dots at a time.
+// dot at a time and, on x86-64 machines with AVX2, eight dots at a time, with the
+// levels looked up in AVX-512 registers where the processor has them.
 #include "output/screen_kernel.h"
 
 #include <algorithm>
@@ -30,13 +31,12 @@ struct ScreenTables {
     alignas(64) uint8_t code[256];
 
     ScreenTables(const LevelSet& set, const NoiseTable& noiseTable) {
-        for (int32_t v = 0; v < 256; ++v)
-            levels[v] = int32_t((uint32_t(set.ScreenQuant[std::size_t(v)]) << 16) |
-                                uint32_t(uint8_t(set.ScreenCode[std::size_t(v)])));
         for (int32_t v = 0; v < 256; ++v) {
-            quantLow[v] = uint8_t(set.ScreenQuant[std::size_t(v)]);
-            quantHigh[v] = uint8_t(uint32_t(set.ScreenQuant[std::size_t(v)]) >> 8);
+            const uint32_t quant = uint32_t(set.ScreenQuant[std::size_t(v)]);
             code[v] = uint8_t(set.ScreenCode[std::size_t(v)]);
+            levels[v] = int32_t((quant << 16) | code[v]);
+            quantLow[v] = uint8_t(quant);
+            quantHigh[v] = uint8_t(quant >> 8);
         }
         for (int32_t c = 0; c < 256 + 8; ++c) noise[c] = noiseTable[std::size_t(c & 255)];
     }
@@ -199,7 +199,8 @@ VZ_AVX2_INLINE void axisStep(Axis& a) {
         if constexpr (rising)
             index = _mm256_sub_epi32(index, _mm256_andnot_si256(_mm256_cmpgt_epi32(a.side, index), a.side));
         else
-            index = _mm256_add_epi32(index, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), index), a.side));
+            index =
+                _mm256_add_epi32(index, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), index), a.side));
     } else {
         if constexpr (!rising) index = _mm256_add_epi32(index, _mm256_set1_epi32(8));
         // only the lowest byte of a lane is an index below 16; the others look up 0..
@@ -248,16 +249,15 @@ VZ_AVX2 void stretchAvx2(const ScreenTables& t, const ThresholdScreen& screen, u
         const __m256i values = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + x)));
         const __m256i packed = _mm256_i32gather_epi32(t.levels, values, 4);
         const __m256i noise = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.noise + c + 1));
-        const __m256i through =
-            _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_srai_epi32(packed, 16), noise), threshold);
+        const __m256i through = _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_srai_epi32(packed, 16), noise), threshold);
         storeLowBytes(data + x, _mm256_add_epi32(packed, through));
         c = uint8_t(c + 8);
         axisStep<rowFold, true>(rows);
         axisStep<colFold, false>(cols);
     }
     if (x < count)
-        stretchPortable(t, screen, data + x, count - x, u + uint32_t(x) * uint32_t(cos), v - uint32_t(x) * uint32_t(sin),
-                        sin, cos, c);
+        stretchPortable(t, screen, data + x, count - x, u + uint32_t(x) * uint32_t(cos),
+                        v - uint32_t(x) * uint32_t(sin), sin, cos, c);
 }
 
 #define VZ_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
@@ -281,8 +281,9 @@ VZ_AVX512_INLINE __m512i lookUp(const ByteTable& b, __m512i values, __mmask64 hi
 
 // The 16-bit positions of 32 dots from their low and high bytes.
 VZ_AVX512_INLINE __m512i positions(const uint8_t* low, const uint8_t* high) {
-    return _mm512_or_si512(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(low))),
-                           _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(high))), 8));
+    return _mm512_or_si512(
+        _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(low))),
+        _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(high))), 8));
 }
 
 // The same dots in blocks of 64 whose levels are looked up in registers, 64 at
@@ -389,8 +390,8 @@ void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScre
     static const ScreenForm best = screenFormAvailable(ScreenForm::Avx512) ? ScreenForm::Avx512
                                    : screenFormAvailable(ScreenForm::Avx2) ? ScreenForm::Avx2
                                                                            : ScreenForm::Portable;
-    screenRowAs(path == KernelPath::Native ? best : ScreenForm::Portable, set, noise, screen, originU, originV, sin, cos,
-                counter, data, width);
+    screenRowAs(path == KernelPath::Native ? best : ScreenForm::Portable, set, noise, screen, originU, originV, sin,
+                cos, counter, data, width);
 }
 
 void screenRowAs(ScreenForm form, const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen,

@@ -48,9 +48,9 @@ TEST(ScreenKernel, EveryPathMatchesTheDefinition) {
     for (uint8_t& b : thresholds) b = uint8_t(gen());
     RandomGenerator random;
     const NoiseTable noise = drawNoise(random, 40);
-    const int32_t sizes[][2] = {{1, 1},     {3, 3},   {8, 8},     {16, 16},   {100, 100}, {120, 120},
+    const int32_t sizes[][2] = {{1, 1},     {3, 3},     {8, 8},     {16, 16}, {100, 100}, {120, 120},
                                 {128, 128}, {255, 255}, {256, 256}, {7, 5},   {3, 200},   {256, 100},
-                                {100, 256}, {255, 3}, {2, 120},   {64, 9},   {6, 256}};
+                                {100, 256}, {255, 3},   {2, 120},   {64, 9},  {6, 256}};
     const struct {
         std::string name;
         LevelSet set;
