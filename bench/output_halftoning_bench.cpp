@@ -71,7 +71,7 @@ std::vector<uint8_t> randomMatrix() {
     return m;
 }
 
-void screening(benchmark::State& state, int32_t size) {
+void screening(benchmark::State& state, int32_t size, vz::KernelPath path = vz::KernelPath::Native) {
     vz::RandomGenerator random;
     const vz::LevelSet levels = vz::LevelSet::forScreening(1);
     const vz::NoiseTable noise{};
@@ -84,7 +84,8 @@ void screening(benchmark::State& state, int32_t size) {
         std::copy(source.begin(), source.begin() + kWidth, row.begin());
         u0 += uint32_t(w.sin);
         v0 += uint32_t(w.cos);
-        vz::screenRow(levels, noise, screen, u0, v0, w.sin, w.cos, uint8_t(random.random(256)), row.data(), kWidth);
+        vz::screenRow(levels, noise, screen, u0, v0, w.sin, w.cos, uint8_t(random.random(256)), row.data(), kWidth,
+                      path);
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(state.iterations() * kWidth);
@@ -140,5 +141,14 @@ VZ_SCREEN_BENCH(100, 128)
 VZ_SCREEN_BENCH(120, 128)
 VZ_SCREEN_BENCH(128, 128)
 VZ_SCREEN_BENCH(256, 256)
+
+// The portable path, which machines without AVX2 run, on a size of each kind.
+#define VZ_PORTABLE_SCREEN_BENCH(size, limit)                                                              \
+    void BM_ScreeningPortable_##size(benchmark::State& s) { screening(s, size, vz::KernelPath::Portable); } \
+    BENCHMARK(BM_ScreeningPortable_##size);                                                                   \
+    VZ_BENCH_RATIO(BM_ScreeningPortable_##size, BM_PlainMaskedLookup_##limit);
+
+VZ_PORTABLE_SCREEN_BENCH(120, 128)
+VZ_PORTABLE_SCREEN_BENCH(128, 128)
 
 }  // namespace

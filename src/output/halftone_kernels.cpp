@@ -1,4 +1,4 @@
-// Error diffusion, rotated threshold screening and the light-ink splits.
+// Error diffusion and the light-ink splits.
 #include "output/halftone_kernels.h"
 
 #include <algorithm>
@@ -249,90 +249,6 @@ void diffuse(const DiffusionTables::Fast& t, uint8_t* data, int32_t* errorRow, i
     *er = s.s1;
 }
 
-// A screen's level codes and noise copied onto the stack of the loop that uses
-// them, addressed from the stack pointer: the loop then has the registers for
-// its walker and does not reload the tables' addresses.
-struct ScreenLevels {
-    struct Level {
-        int32_t quant, code;
-    };
-    Level levels[256];
-    int32_t noise[256];
-    ScreenLevels(const LevelSet& set, const NoiseTable& noiseTable) {
-        for (int32_t i = 0; i < 256; ++i) {
-            levels[i] = {set.ScreenQuant[std::size_t(i)], set.ScreenCode[std::size_t(i)]};
-            noise[i] = noiseTable[std::size_t(i)];
-        }
-    }
-};
-
-// The walker's state for one stretch of dots in which neither coordinate wraps
-// around 2^32: the matrix row and column kept modulo W and H by counting, so no
-// dot pays for a division.
-void screenStretch(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
-                   int32_t from, int32_t to, uint32_t u, uint32_t v, int32_t sin, int32_t cos, uint8_t& counter) {
-    const ScreenLevels t(set, noiseTable);
-    const auto& levels = t.levels;
-    const auto& noise = t.noise;
-    const uint8_t* matrix = screen.thresholds();
-    const int32_t w = screen.width();
-    const int32_t h = screen.height();
-    int32_t row = int32_t((u >> 16) % uint32_t(w));
-    int32_t col = int32_t((v >> 16) % uint32_t(h));
-    int32_t lowU = int32_t(u & 0xFFFF);
-    int32_t lowV = int32_t(v & 0xFFFF);
-    uint8_t c = counter;
-    for (int32_t x = from; x < to; ++x) {
-        lowU += cos;  // cos <= 65536: the integer part moves by 0 or 1
-        row += lowU >> 16;
-        lowU &= 0xFFFF;
-        row = row >= w ? row - w : row;
-        lowV -= sin;  // sin <= 65536: the integer part moves by 0 or -1
-        col += lowV >> 31;
-        lowV &= 0xFFFF;
-        col = col < 0 ? col + h : col;
-        ++c;
-        const int32_t threshold = matrix[row * kMatrixStride + col];
-        const uint8_t value = data[x];
-        data[x] = uint8_t(levels[value].code - int32_t(levels[value].quant + noise[c] > threshold));
-    }
-    counter = c;
-}
-
-// A whole row on a screen whose sides are powers of two: the matrix row and column
-// are the coordinates' integer parts masked, which stay right when a coordinate
-// wraps around 2^32 (2^16 is a multiple of every side), so the row needs no stretches.
-void screenMasked(const LevelSet& set, const NoiseTable& noiseTable, const ThresholdScreen& screen, uint8_t* data,
-                  int32_t width, uint32_t u, uint32_t v, uint32_t sin, uint32_t cos, uint8_t counter) {
-    const ScreenLevels t(set, noiseTable);
-    const auto& levels = t.levels;
-    const auto& noise = t.noise;
-    const uint8_t* matrix = screen.thresholds();
-    const uint32_t rowMask = uint32_t(screen.width() - 1);
-    const uint32_t colMask = uint32_t(screen.height() - 1);
-    uint8_t c = counter;
-    for (int32_t x = 0; x < width; ++x) {
-        u += cos;
-        v -= sin;
-        ++c;
-        const int32_t threshold = matrix[((u >> 16) & rowMask) * kMatrixStride + ((v >> 16) & colMask)];
-        const uint8_t value = data[x];
-        data[x] = uint8_t(levels[value].code - int32_t(levels[value].quant + noise[c] > threshold));
-    }
-}
-
-constexpr bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// One dot sampled the plain way, for the dot whose step wraps a coordinate.
-void screenDot(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint8_t* data, int32_t x,
-               uint32_t u, uint32_t v, uint8_t counter) {
-    const uint32_t row = (u >> 16) % uint32_t(screen.width());
-    const uint32_t col = (v >> 16) % uint32_t(screen.height());
-    const int32_t threshold = screen.thresholds()[row * kMatrixStride + col];
-    const uint8_t value = data[x];
-    data[x] = uint8_t(set.ScreenCode[value] - int32_t(set.ScreenQuant[value] + noise[counter] > threshold));
-}
-
 }  // namespace
 
 DiffusionTables::DiffusionTables(const LevelSet& set, const NoiseTable& noise) : set_(set), noise_(noise) {
@@ -378,39 +294,6 @@ void diffuseRow(const DiffusionTables& tables, uint8_t counter, uint8_t* data, i
         (native ? diffuse<1, true> : diffuse<1, false>)(*tables.fast_, data, errorRow, width, x, e, counter);
     else
         (native ? diffuse<-1, true> : diffuse<-1, false>)(*tables.fast_, data, errorRow, width, x, e, counter);
-}
-
-void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t originU,
-               uint32_t originV, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data, int32_t width) {
-    if (data == nullptr || width <= 0) return;
-    // the other coordinate's row start moves by the row width so the walk stays non-negative
-    const uint32_t v0 = originV + uint32_t(width) * uint32_t(sin);
-    sin = std::clamp(sin, 0, 65536);
-    cos = std::clamp(cos, 0, 65536);
-    if (powerOfTwo(screen.width()) && powerOfTwo(screen.height())) {
-        screenMasked(set, noise, screen, data, width, originU, v0, uint32_t(sin), uint32_t(cos), counter);
-        return;
-    }
-    uint32_t u = originU;
-    uint32_t v = v0;
-    int32_t x = 0;
-    constexpr uint64_t kWrap = uint64_t(1) << 32;
-    while (x < width) {
-        // steps until U passes 2^32 or V passes below 0, counted from the current dot
-        const uint64_t untilU = cos > 0 ? (kWrap - u + uint64_t(cos) - 1) / uint64_t(cos) : kWrap;
-        const uint64_t untilV = sin > 0 ? uint64_t(v) / uint64_t(sin) + 1 : kWrap;
-        const int32_t clean = int32_t(std::min<uint64_t>({untilU - 1, untilV - 1, uint64_t(width - x)}));
-        screenStretch(set, noise, screen, data, x, x + clean, u, v, sin, cos, counter);
-        u += uint32_t(clean) * uint32_t(cos);
-        v -= uint32_t(clean) * uint32_t(sin);
-        x += clean;
-        if (x == width) break;
-        u += uint32_t(cos);
-        v -= uint32_t(sin);
-        ++counter;
-        screenDot(set, noise, screen, data, x, u, v, counter);
-        ++x;
-    }
 }
 
 void SplitTwo(uint8_t* dark, uint8_t* light, int32_t lastIndex, int32_t bitsPerDot) {

@@ -41,9 +41,11 @@ void diffuseRow(const DiffusionTables& tables, uint8_t counter, uint8_t* data, i
 
 // Screens one plane row in place: walks `screen` from the row origin (originU,
 // originV) along the screen direction (16.16 sin, cos of an angle in 0..90
-// degrees); `counter` as for diffuseRow.
+// degrees); `counter` as for diffuseRow. Both paths give the same dots; the
+// native one takes eight dots at a time where the processor has AVX2.
 void screenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t originU,
-               uint32_t originV, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data, int32_t width);
+               uint32_t originV, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data, int32_t width,
+               KernelPath path = KernelPath::Native);
 
 // Dark codes of dots 0..lastIndex split into a dark and a light plane:
 // 1 bit per dot codes 0..2, 2 bits per dot codes 0..6.
