@@ -17,8 +17,9 @@ constexpr int64_t kBatch = kRing / 4;
 }  // namespace
 
 RowPipeline::RowPipeline(RowHalftoner& halftoner, int workers, std::function<void(HalftoneRow&)> finish)
-    : halftoner_(halftoner), finish_(std::move(finish)), workerDone_(std::size_t(std::max(workers, 1)), 0),
-      workerWants_(workerDone_.size(), 0) {
+    : halftoner_(halftoner), finish_(std::move(finish)),
+      workerDone_(std::size_t(groupsFor(halftoner, std::max(workers, 1))), 0), workerWants_(workerDone_.size(), 0) {
+    halftoner_.groupPlanes(int(workerDone_.size()));
     ring_.reserve(std::size_t(kRing));
     for (int64_t i = 0; i < kRing; ++i) ring_.push_back(halftoner_.makeRow());
     for (int w = 0; w < int(workerDone_.size()); ++w) threads_.emplace_back([this, w] { work(w); });
@@ -46,6 +47,10 @@ unsigned RowPipeline::usableCores() {
 int RowPipeline::workersFor(int planes, unsigned cores) {
     if (cores <= 1 || planes <= 0) return 0;
     return std::clamp(std::min(int(cores), planes), 1, kMaxPlanes);
+}
+
+int RowPipeline::groupsFor(const RowHalftoner& halftoner, int workers) {
+    return std::clamp(workers, 1, std::max(halftoner.halftonedPlanes(), 1));
 }
 
 int64_t RowPipeline::halftoned() const { return *std::min_element(workerDone_.begin(), workerDone_.end()); }
@@ -81,7 +86,6 @@ void RowPipeline::drain() {
 }
 
 void RowPipeline::work(int worker) {
-    const int workers = int(workerDone_.size()), planes = halftoner_.halftonedPlanes();
     int64_t next = 0;
     for (;;) {
         int64_t available;
@@ -97,7 +101,7 @@ void RowPipeline::work(int worker) {
         }
         for (; next < available; ++next) {
             HalftoneRow& row = ring_[std::size_t(next % kRing)];
-            for (int k = worker; k < planes; k += workers) halftoner_.halftonePlane(row, k);
+            halftoner_.halftoneGroup(row, worker);
             bool wake;
             {
                 std::lock_guard<std::mutex> lock(mutex_);

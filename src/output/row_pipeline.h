@@ -44,6 +44,8 @@ public:
     static int workersFor(int planes, unsigned cores);
 
 private:
+    // The groups of planes, one per worker, for at most `workers` workers.
+    static int groupsFor(const RowHalftoner& halftoner, int workers);
     void work(int worker);
     void finishRows();
     // Rows whose planes are all halftoned; the lock held.
