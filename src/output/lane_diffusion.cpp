@@ -59,6 +59,10 @@ struct PortableLanes {
     static PortableLanes sar(const PortableLanes& a) {
         return each([&](int i) { return a.l[i] >> n; });
     }
+    template <int n>
+    static PortableLanes shr(const PortableLanes& a) {
+        return each([&](int i) { return int32_t(uint32_t(a.l[i]) >> n); });
+    }
     // `yes` where the mask lane is all ones, else `no`
     static PortableLanes select(const PortableLanes& mask, const PortableLanes& yes, const PortableLanes& no) {
         return each([&](int i) { return mask.l[i] != 0 ? yes.l[i] : no.l[i]; });
@@ -90,7 +94,7 @@ StepForm stepForm(const LevelSet& set) {
     StepForm f;
     for (int v = 0; v < 256; ++v) {
         const int32_t q = set.Quant[std::size_t(v)], c = set.Code[std::size_t(v)];
-        if (q < 0 || q > 255 || c < -32768 || c > 32767) return {false};
+        if (q < 0 || q > 255 || c < 0 || c > 255) return {false};
         if (v == 0) continue;
         const int32_t dq = q - set.Quant[std::size_t(v - 1)], dc = c - set.Code[std::size_t(v - 1)];
         if (dq == 0 && dc == 0) continue;

@@ -21,9 +21,9 @@ class LaneDiffusion {
 public:
     static constexpr int kMaxPlanes = 8;
 
-    // Whether the lanes take this level set: values 0..255 and codes
-    // -32768..32767 that change at no more than ten points (the error-diffusion
-    // level sets of up to ten levels). Other sets go a plane at a time.
+    // Whether the lanes take this level set: values and codes 0..255 that
+    // change at no more than ten points (the error-diffusion level sets of up to
+    // ten levels). Other sets go a plane at a time.
     static bool takes(const LevelSet& set);
     // Whether the native path runs in AVX2 on this machine.
     static bool nativeIsAvx2();

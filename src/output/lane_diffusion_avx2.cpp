@@ -35,13 +35,18 @@ struct Avx2Lanes {
     static Avx2Lanes sar(const Avx2Lanes& a) {
         return {_mm256_srai_epi32(a.v, n)};
     }
-    static Avx2Lanes select(const Avx2Lanes& mask, const Avx2Lanes& yes, const Avx2Lanes& no) {
-        return {_mm256_blendv_epi8(no.v, yes.v, mask.v)};
+    template <int n>
+    static Avx2Lanes shr(const Avx2Lanes& a) {
+        return {_mm256_srli_epi32(a.v, n)};
     }
-    // by the sign bit alone, a blend of single floats
+    // Both blend by each lane's sign bit, as single floats: a mask's lanes are
+    // all ones or all zeros.
     static Avx2Lanes selectNegative(const Avx2Lanes& x, const Avx2Lanes& negative, const Avx2Lanes& otherwise) {
         return {_mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(otherwise.v),
                                                      _mm256_castsi256_ps(negative.v), _mm256_castsi256_ps(x.v)))};
+    }
+    static Avx2Lanes select(const Avx2Lanes& mask, const Avx2Lanes& yes, const Avx2Lanes& no) {
+        return selectNegative(mask, yes, no);
     }
 
     // Eight bytes of eight rows turned into eight dots of eight lanes.
@@ -61,12 +66,10 @@ struct Avx2Lanes {
         }
     }
 
-    // Eight dots of eight lanes (each lane's low byte) back into eight bytes of eight rows.
+    // Eight dots of eight lanes (codes 0..255) back into eight bytes of eight rows.
     static void storeDots(uint8_t* const* rows, int32_t at, const Avx2Lanes (&c)[8]) {
-        const __m256i byte = _mm256_set1_epi32(0xFF);
         __m256i p[4];
-        for (int i = 0; i < 4; ++i)
-            p[i] = _mm256_packus_epi32(_mm256_and_si256(c[2 * i].v, byte), _mm256_and_si256(c[2 * i + 1].v, byte));
+        for (int i = 0; i < 4; ++i) p[i] = _mm256_packus_epi32(c[2 * i].v, c[2 * i + 1].v);
         // in each half: byte 4 dot + lane of the half's four lanes, dots 0..3 and 4..7
         const __m256i q0 = _mm256_packus_epi16(p[0], p[1]), q1 = _mm256_packus_epi16(p[2], p[3]);
         const __m256i transpose = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,

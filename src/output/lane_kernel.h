@@ -13,7 +13,7 @@ inline constexpr int kLanes = 8;
 // The most level steps a lane takes: nine for ten levels, one to spare.
 inline constexpr int kMaxLaneSteps = 10;
 
-// Each lane's level set as steps: Quant and Code are constant between
+// Each lane's level set as steps: Quant and Code (both 0..255) are constant between
 // thresholds, and at each threshold they move by fixed amounts. Lanes with
 // fewer steps than `count` have steps no value reaches.
 struct LaneSteps {
@@ -102,7 +102,7 @@ void laneRow(const LaneRowArgs& a) {
         V d[8], codes[8];
         V::loadDots(rows, at, d);
         for (V& c : codes) c = zero;
-        for (int32_t i = 0; i < n; ++i) {
+        const auto dot = [&](int32_t i) {
             const int32_t k = k0 + i;
             const int j = step > 0 ? int(i) : 7 - int(i);
             int32_t* e = errors + kLanes * (step > 0 ? k : width + 1 - k);
@@ -127,7 +127,7 @@ void laneRow(const LaneRowArgs& a) {
             }
             s = sumTree(chain);
             const V level = sumTree(levels);
-            codes[j] = V::template sar<16>(level);
+            codes[j] = V::template shr<16>(level);
             const V err = V::sub(v, V::andv(level, low16));
             // without error the sums in flight stay where they are
             const V none = V::cmpeq(err, zero);
@@ -135,6 +135,12 @@ void laneRow(const LaneRowArgs& a) {
             const V nextS1 = V::add(s2, V::add(V::template shl<2>(err), err));
             s1 = V::select(none, s1, nextS1);
             s2 = V::select(none, s2, err);
+        };
+        if (n == 8) {
+#pragma GCC unroll 8
+            for (int32_t i = 0; i < 8; ++i) dot(i);
+        } else {
+            for (int32_t i = 0; i < n; ++i) dot(i);
         }
         V::storeDots(rows, at, codes);
         if (n < 8)
