@@ -17,9 +17,11 @@ constexpr int64_t kBatch = kRing / 4;
 }  // namespace
 
 RowPipeline::RowPipeline(RowHalftoner& halftoner, int workers, std::function<void(HalftoneRow&)> finish)
-    : halftoner_(halftoner), finish_(std::move(finish)),
-      workerDone_(std::size_t(groupsFor(halftoner, std::max(workers, 1))), 0), workerWants_(workerDone_.size(), 0) {
-    halftoner_.groupPlanes(int(workerDone_.size()));
+    : halftoner_(halftoner), finish_(std::move(finish)) {
+    // one worker per group of planes, as many as the halftoner made
+    halftoner_.groupPlanes(groupsFor(halftoner, std::max(workers, 1)));
+    workerDone_.assign(std::size_t(halftoner_.planeGroups()), 0);
+    workerWants_.assign(workerDone_.size(), 0);
     ring_.reserve(std::size_t(kRing));
     for (int64_t i = 0; i < kRing; ++i) ring_.push_back(halftoner_.makeRow());
     for (int w = 0; w < int(workerDone_.size()); ++w) threads_.emplace_back([this, w] { work(w); });
@@ -50,7 +52,14 @@ int RowPipeline::workersFor(int planes, unsigned cores) {
 }
 
 int RowPipeline::groupsFor(const RowHalftoner& halftoner, int workers) {
-    return std::clamp(workers, 1, std::max(halftoner.halftonedPlanes(), 1));
+    const int planes = std::max(halftoner.halftonedPlanes(), 1);
+    if (!halftoner.diffuses()) return std::clamp(workers, 1, planes);
+    // Diffusing all planes in lanes costs about 1.5 to 2 times one plane
+    // diffused alone, whatever the number of planes, and far less CPU time than
+    // the planes one by one. So a worker for every plane finishes a row first
+    // when there are enough workers; with fewer, a worker would diffuse two
+    // planes or more in turn, and one group in lanes is quicker.
+    return workers >= planes ? planes : 1;
 }
 
 int64_t RowPipeline::halftoned() const { return *std::min_element(workerDone_.begin(), workerDone_.end()); }

@@ -44,7 +44,8 @@ public:
     static int workersFor(int planes, unsigned cores);
 
 private:
-    // The groups of planes, one per worker, for at most `workers` workers.
+    // The groups of planes, one per worker, for at most `workers` workers: error
+    // diffusion in lanes or a plane per worker, whichever ends a row sooner.
     static int groupsFor(const RowHalftoner& halftoner, int workers);
     void work(int worker);
     void finishRows();
