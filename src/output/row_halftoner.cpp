@@ -121,7 +121,7 @@ void RowHalftoner::groupPlanes(int groups) {
     for (int g = 0; g < groups; ++g) {
         PlaneGroup& group = groups_[std::size_t(g)];
         for (int k = g; k < planes; k += groups) group.planes.push_back(k);
-        if (!config_.diffusion() || group.planes.size() < 2) continue;
+        if (!diffusesInLanes() || group.planes.size() < 2) continue;
         std::vector<const LevelSet*> sets;
         for (int k : group.planes) sets.push_back(&levelSet(planeRole(config_.inkSet, order_[std::size_t(k)])));
         if (!std::all_of(sets.begin(), sets.end(), [](const LevelSet* set) { return LaneDiffusion::takes(*set); }))

@@ -73,9 +73,15 @@ public:
     // holds the k-th planes for k = g, g + groups, ... Error diffusion carries
     // each plane's error from row to row, so the rows of one group must run in
     // order; different groups may run at the same time. A group of several
-    // error-diffused planes is diffused in SIMD lanes, all at once.
+    // error-diffused planes is diffused in SIMD lanes, all at once (see
+    // diffusesInLanes()).
     int halftonedPlanes() const { return int(order_.size()); }
-    bool diffuses() const { return config_.diffusion(); }
+    // Whether groups of several diffused planes go in lanes: in the portable
+    // form always, natively where the lanes have AVX2 (elsewhere the one-plane
+    // kernel's native path is quicker than the portable lanes).
+    bool diffusesInLanes() const {
+        return config_.diffusion() && (config_.kernels == KernelPath::Portable || LaneDiffusion::nativeIsAvx2());
+    }
     // Regroups the planes (1..halftonedPlanes() groups, at least one); their
     // error sums go with them. One group until this is called.
     void groupPlanes(int groups);

@@ -53,7 +53,7 @@ int RowPipeline::workersFor(int planes, unsigned cores) {
 
 int RowPipeline::groupsFor(const RowHalftoner& halftoner, int workers) {
     const int planes = std::max(halftoner.halftonedPlanes(), 1);
-    if (!halftoner.diffuses()) return std::clamp(workers, 1, planes);
+    if (!halftoner.diffusesInLanes()) return std::clamp(workers, 1, planes);
     // Diffusing all planes in lanes costs about 1.5 to 2 times one plane
     // diffused alone, whatever the number of planes, and far less CPU time than
     // the planes one by one. So a worker for every plane finishes a row first
