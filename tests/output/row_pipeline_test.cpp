@@ -214,6 +214,7 @@ TEST(RowHalftoner, PlanesDiffusedInTurnMatchOneAtATime) {
         config.inkSet = InkSet(inkSet);
         config.dotStyle = inkSet == 5 ? DotStyle::V2 : DotStyle::N;
         config.screenMode = ScreenMode::Diffusion;
+        config.kernels = inkSet == 3 ? KernelPath::Portable : KernelPath::Native;
         config.noise = drawNoise(randomA, 20);
         drawNoise(randomB, 20);
         const int32_t width = 3001;
