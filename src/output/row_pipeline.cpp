@@ -55,11 +55,15 @@ int RowPipeline::groupsFor(const RowHalftoner& halftoner, int workers) {
     const int planes = std::max(halftoner.halftonedPlanes(), 1);
     if (!halftoner.diffusesInLanes()) return std::clamp(workers, 1, planes);
     // Diffusing all planes in lanes costs about 1.5 to 2 times one plane
-    // diffused alone, whatever the number of planes, and far less CPU time than
-    // the planes one by one. So a worker for every plane finishes a row first
-    // when there are enough workers; with fewer, a worker would diffuse two
-    // planes or more in turn, and one group in lanes is quicker.
-    return workers >= planes ? planes : 1;
+    // diffused alone, whatever the number of planes, and a quarter to a third
+    // of the CPU time of the planes one by one. Measured on whole rows: with a
+    // worker for every plane, 4 and 6 planes end a row about a quarter sooner
+    // one per worker; 8 plane workers beside the caller and the finishing
+    // thread end it no sooner than one worker with all 8 in lanes. With fewer
+    // workers than planes, a worker would diffuse two planes or more in turn,
+    // and one group in lanes is quicker.
+    constexpr int kMostPlaneWorkers = 6;
+    return workers >= planes && planes <= kMostPlaneWorkers ? planes : 1;
 }
 
 int64_t RowPipeline::halftoned() const { return *std::min_element(workerDone_.begin(), workerDone_.end()); }
