@@ -45,7 +45,8 @@ public:
 
 private:
     // The groups of planes, one per worker, for at most `workers` workers: error
-    // diffusion in lanes or a plane per worker, whichever ends a row sooner.
+    // diffusion in lanes or a plane per worker, whichever ends a row sooner (or
+    // as soon for less CPU time).
     static int groupsFor(const RowHalftoner& halftoner, int workers);
     void work(int worker);
     void finishRows();
