@@ -54,7 +54,9 @@ namespace {
 // The sum of n terms as a tree, so its depth is log2 n rather than n.
 template <class V, int n>
 inline V sumTree(V (&terms)[n]) {
+#pragma GCC unroll 16
     for (int w = 1; w < n; w *= 2)
+#pragma GCC unroll 16
         for (int i = 0; i + w < n; i += 2 * w) terms[i] = V::add(terms[i], terms[i + w]);
     return terms[0];
 }
@@ -120,6 +122,7 @@ void laneRow(const LaneRowArgs& a) {
             V chain[T + 1], levels[T + 1];
             chain[0] = V::sub(V::template shl<3>(v), v);
             levels[0] = packed0;
+#pragma GCC unroll 16
             for (int t = 0; t < T; ++t) {
                 const V up = V::cmpgt(v, below[t]);
                 chain[t + 1] = V::andv(up, carry7[t]);
