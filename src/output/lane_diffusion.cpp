@@ -107,6 +107,14 @@ StepForm stepForm(const LevelSet& set) {
     return f;
 }
 
+bool laneAvx2Supported() {
+#if defined(__x86_64__)
+    return laneAvx2Built && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 bool LaneDiffusion::takes(const LevelSet& set) { return stepForm(set).fits; }

@@ -1,6 +1,6 @@
-// The lanes' pass in AVX2. This file alone is compiled for AVX2; it is called
-// only after the processor said it runs AVX2, and it uses nothing from the
-// standard library, whose inline functions the other files would otherwise
+// The lanes' pass in AVX2. This file alone is compiled for AVX2; its pass is
+// called only after the processor said it runs AVX2, and it uses nothing from
+// the standard library, whose inline functions the other files would otherwise
 // share in their AVX2 form.
 #include "output/lane_kernel.h"
 
@@ -92,13 +92,13 @@ struct Avx2Lanes {
 
 }  // namespace
 
-bool laneAvx2Supported() { return __builtin_cpu_supports("avx2"); }
+extern const bool laneAvx2Built = true;
 
 void laneRowAvx2(const LaneRowArgs& a, int32_t direction) { laneRowFor<Avx2Lanes>(a, direction); }
 
 #else
 
-bool laneAvx2Supported() { return false; }
+extern const bool laneAvx2Built = false;
 
 void laneRowAvx2(const LaneRowArgs&, int32_t) {}
 

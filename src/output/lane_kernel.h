@@ -44,9 +44,9 @@ struct LaneRowArgs {
     int32_t width;
 };
 
-// The AVX2 form (lane_diffusion_avx2.cpp): whether this machine runs it, and
-// the pass; on machines without it the pass is never called.
-bool laneAvx2Supported();
+// The AVX2 form (lane_diffusion_avx2.cpp): whether it was built, and the pass,
+// which is called only where the processor runs AVX2 (lane_diffusion.cpp asks).
+extern const bool laneAvx2Built;
 void laneRowAvx2(const LaneRowArgs& a, int32_t direction);
 
 namespace {
