@@ -1,5 +1,6 @@
 // Halftoning speed at 37,440 dots per plane row: error diffusion with the noise
-// and clamp tables beside a plain Floyd-Steinberg loop, and screening for every
+// and clamp tables beside a plain Floyd-Steinberg loop, 4, 6 and 8 planes
+// diffused in lanes beside the plain loop over as many planes, and screening for every
 // screen size beside plain rotated threshold lookups: the masked lookup on the
 // power-of-two tile at least as large (the limit, since a mask is the cheapest
 // index there is) and the divided lookup on the same size.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "output/halftone_kernels.h"
+#include "output/lane_diffusion.h"
 #include "plain_floyd_steinberg.h"
 #include "ratio_report.h"
 
@@ -55,6 +57,48 @@ void BM_PlainFloydSteinberg(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFloydSteinberg);
 VZ_BENCH_RATIO(BM_ErrorDiffusion, BM_PlainFloydSteinberg);
+
+// One row of `planes` planes diffused together in lanes, on the rows and the
+// one-bit level set of BM_PlainFloydSteinberg_NPlanes (bench_output's PrintRow
+// file), which diffuses the same planes one after another.
+void laneDiffusion(benchmark::State& state, int planes, vz::KernelPath path) {
+    vz::RandomGenerator random;
+    const vz::LevelSet set = vz::LevelSet::forDiffusion(1);
+    const std::vector<const vz::LevelSet*> sets(std::size_t(planes), &set);
+    vz::LaneDiffusion lanes(sets, vz::drawNoise(random, 5), kWidth);
+    std::vector<std::vector<uint8_t>> rows(std::size_t(planes), std::vector<uint8_t>(kWidth + 8, 0));
+    const std::vector<std::vector<uint8_t>> sources = vz::bench::planeRows(planes, kWidth);
+    std::vector<uint8_t*> data;
+    for (auto& row : rows) data.push_back(row.data());
+    std::vector<uint8_t> counters(static_cast<std::size_t>(planes), 0);
+    int direction = 1;
+    for (auto _ : state) {
+        for (int p = 0; p < planes; ++p) {
+            std::copy(sources[std::size_t(p)].begin(), sources[std::size_t(p)].end(), rows[std::size_t(p)].begin());
+            counters[std::size_t(p)] = uint8_t(random.random(256));
+        }
+        direction = -direction;
+        lanes.diffuse(data, counters, direction, path);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+
+#define VZ_LANE_BENCH(planes)                                                                              \
+    void BM_LaneDiffusion_##planes##Planes(benchmark::State& s) {                                           \
+        laneDiffusion(s, planes, vz::KernelPath::Native);                                                   \
+    }                                                                                                       \
+    void BM_LaneDiffusionPortable_##planes##Planes(benchmark::State& s) {                                   \
+        laneDiffusion(s, planes, vz::KernelPath::Portable);                                                 \
+    }                                                                                                       \
+    BENCHMARK(BM_LaneDiffusion_##planes##Planes)->UseRealTime();                                            \
+    BENCHMARK(BM_LaneDiffusionPortable_##planes##Planes)->UseRealTime();                                    \
+    VZ_BENCH_RATIO(BM_LaneDiffusion_##planes##Planes, BM_PlainFloydSteinberg_##planes##Planes);             \
+    VZ_BENCH_RATIO(BM_LaneDiffusionPortable_##planes##Planes, BM_PlainFloydSteinberg_##planes##Planes);
+
+VZ_LANE_BENCH(4)
+VZ_LANE_BENCH(6)
+VZ_LANE_BENCH(8)
 
 struct Walk {
     int32_t sin, cos;

@@ -59,12 +59,13 @@ void printRow(benchmark::State& state, int32_t inkSet, int32_t screenMode) {
 }
 
 void plainRows(benchmark::State& state, int planes) {
-    std::vector<std::vector<uint8_t>> rows(static_cast<std::size_t>(planes), std::vector<uint8_t>(kWidth, 0));
+    const std::vector<std::vector<uint8_t>> sources = vz::bench::planeRows(planes, kWidth);
+    std::vector<std::vector<uint8_t>> rows = sources;
     std::vector<int32_t> current(kWidth + 2, 0), next(kWidth + 2, 0);
     for (auto _ : state) {
         for (int p = 0; p < planes; ++p) {
             std::vector<uint8_t>& row = rows[std::size_t(p)];
-            for (int32_t x = 0; x < kWidth; ++x) row[std::size_t(x)] = uint8_t((x / 37 + 40 * p) % 256);
+            std::copy(sources[std::size_t(p)].begin(), sources[std::size_t(p)].end(), row.begin());
             vz::bench::plainFloydSteinbergRow(row, current, next, kWidth);
             benchmark::DoNotOptimize(row.data());
         }

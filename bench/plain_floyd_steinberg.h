@@ -28,4 +28,12 @@ inline void plainFloydSteinbergRow(std::vector<uint8_t>& row, std::vector<int32_
     std::fill(next.begin(), next.end(), 0);
 }
 
+// The rows the plane benchmarks diffuse: plane p's dot x is (x / 37 + 40 p) mod 256.
+inline std::vector<std::vector<uint8_t>> planeRows(int planes, int32_t width) {
+    std::vector<std::vector<uint8_t>> rows(static_cast<std::size_t>(planes), std::vector<uint8_t>(std::size_t(width)));
+    for (int p = 0; p < planes; ++p)
+        for (int32_t x = 0; x < width; ++x) rows[std::size_t(p)][std::size_t(x)] = uint8_t((x / 37 + 40 * p) % 256);
+    return rows;
+}
+
 }  // namespace vz::bench

@@ -47,6 +47,7 @@ RowHalftoner::RowHalftoner(const EngineConfig& config, RandomGenerator& random)
         diffusionB_ = std::make_unique<DiffusionTables>(setB_, config.noise);
     }
     own_ = makeRow();
+    groupPlanes(1);
 
     // Printed dot x shows ink-row value x * (sourceWidth - 1) div (printWidth - 1).
     if (config.printWidth > 1)
@@ -88,7 +89,7 @@ void RowHalftoner::widen(std::span<const uint8_t* const> inkRows, HalftoneRow& r
 
 void RowHalftoner::halftone(std::span<const uint8_t* const> inkRows) {
     begin(inkRows, own_);
-    for (int k = 0; k < halftonedPlanes(); ++k) halftonePlane(own_, k);
+    for (int g = 0; g < planeGroups(); ++g) halftoneGroup(own_, g);
     split(own_);
 }
 
@@ -105,6 +106,47 @@ void RowHalftoner::begin(std::span<const uint8_t* const> inkRows, HalftoneRow& r
         }
         row.counters[k] = uint8_t(random_.random(256));
     }
+}
+
+void RowHalftoner::groupPlanes(int groups) {
+    // the lanes' error sums back to the planes' own rows first
+    for (PlaneGroup& group : groups_)
+        if (group.lanes)
+            for (std::size_t l = 0; l < group.planes.size(); ++l)
+                group.lanes->storeErrors(int(l), errorRows_[std::size_t(order_[std::size_t(group.planes[l])])]);
+    const int planes = halftonedPlanes();
+    groups = std::clamp(groups, 1, std::max(planes, 1));
+    groups_.clear();
+    groups_.resize(std::size_t(groups));
+    for (int g = 0; g < groups; ++g) {
+        PlaneGroup& group = groups_[std::size_t(g)];
+        for (int k = g; k < planes; k += groups) group.planes.push_back(k);
+        if (!diffusesInLanes() || group.planes.size() < 2) continue;
+        std::vector<const LevelSet*> sets;
+        for (int k : group.planes) sets.push_back(&levelSet(planeRole(config_.inkSet, order_[std::size_t(k)])));
+        if (!std::all_of(sets.begin(), sets.end(), [](const LevelSet* set) { return LaneDiffusion::takes(*set); }))
+            continue;
+        group.lanes = std::make_unique<LaneDiffusion>(sets, config_.noise, config_.printWidth);
+        for (std::size_t l = 0; l < group.planes.size(); ++l)
+            group.lanes->loadErrors(int(l), errorRows_[std::size_t(order_[std::size_t(group.planes[l])])]);
+    }
+}
+
+void RowHalftoner::halftoneGroup(HalftoneRow& row, int g) {
+    const PlaneGroup& group = groups_[std::size_t(g)];
+    if (!group.lanes) {
+        for (int k : group.planes) halftonePlane(row, k);
+        return;
+    }
+    std::array<uint8_t*, LaneDiffusion::kMaxPlanes> rows{};
+    std::array<uint8_t, LaneDiffusion::kMaxPlanes> counters{};
+    for (std::size_t l = 0; l < group.planes.size(); ++l) {
+        const int k = group.planes[l];
+        rows[l] = row.plane(order_[std::size_t(k)]);
+        counters[l] = row.counters[std::size_t(k)];
+    }
+    group.lanes->diffuse(std::span(rows.data(), group.planes.size()), std::span(counters.data(), group.planes.size()),
+                         row.direction, config_.kernels);
 }
 
 void RowHalftoner::halftonePlane(HalftoneRow& row, int k) {

@@ -13,6 +13,7 @@
 
 #include "output/engine_config.h"
 #include "output/halftone_kernels.h"
+#include "output/lane_diffusion.h"
 
 namespace vz {
 
@@ -50,8 +51,8 @@ public:
     // without an ink row print no ink; then the planes become dot codes. The scan
     // direction turns at every row, the first row going leftwards. Throws
     // std::invalid_argument for a print one dot wide, which has no horizontal scale.
-    // The same as begin(), halftonePlane() for every plane and split() on a row of
-    // the halftoner's own.
+    // The same as begin(), halftoneGroup() for every group and split() on a row
+    // of the halftoner's own.
     void halftone(std::span<const uint8_t* const> inkRows);
 
     // Plane p's dot codes after halftone(): printWidth bytes and 8 that stay 0,
@@ -68,16 +69,31 @@ public:
     // halftoned plane's draw from the generator, in the order one thread takes
     // them. Calls must come in row order; throws as halftone() does.
     void begin(std::span<const uint8_t* const> inkRows, HalftoneRow& row);
-    // The planes halftoned, and the k-th of them halftoned in `row`. Error
-    // diffusion carries each plane's error from row to row, so the rows of one
-    // plane must run in order; different planes may run at the same time.
+    // The planes halftoned, and how many groups they are halftoned in: group g
+    // holds the k-th planes for k = g, g + groups, ... Error diffusion carries
+    // each plane's error from row to row, so the rows of one group must run in
+    // order; different groups may run at the same time. A group of several
+    // error-diffused planes is diffused in SIMD lanes, all at once (see
+    // diffusesInLanes()).
     int halftonedPlanes() const { return int(order_.size()); }
-    void halftonePlane(HalftoneRow& row, int k);
+    // Whether groups of several diffused planes go in lanes: in the portable
+    // form always, natively where the lanes have AVX2 (elsewhere the one-plane
+    // kernel's native path is quicker than the portable lanes).
+    bool diffusesInLanes() const {
+        return config_.diffusion() && (config_.kernels == KernelPath::Portable || LaneDiffusion::nativeIsAvx2());
+    }
+    // Regroups the planes (1..halftonedPlanes() groups, at least one); their
+    // error sums go with them. One group until this is called.
+    void groupPlanes(int groups);
+    int planeGroups() const { return int(groups_.size()); }
+    // Group g's planes of `row` halftoned.
+    void halftoneGroup(HalftoneRow& row, int g);
     // The dark inks of `row` split into their light companions.
     void split(HalftoneRow& row) const;
 
 private:
     void widen(std::span<const uint8_t* const> inkRows, HalftoneRow& row) const;
+    void halftonePlane(HalftoneRow& row, int k);
 
     EngineConfig config_;
     RandomGenerator& random_;
@@ -91,7 +107,15 @@ private:
     // The planes halftoned, set A's in plane order and then set B's.
     std::vector<int> order_;
     std::array<ScreenWalker, kMaxPlanes> walkers_{}, pageStart_{};
+    // The error sums of the planes diffused one at a time.
     std::array<std::vector<int32_t>, kMaxPlanes> errorRows_;
+    // Per group: its planes (positions in order_) and, when they go in lanes,
+    // the lanes, which then hold those planes' error sums.
+    struct PlaneGroup {
+        std::vector<int> planes;
+        std::unique_ptr<LaneDiffusion> lanes;
+    };
+    std::vector<PlaneGroup> groups_;
     // The printed row as runs of dots showing one ink-row value each.
     struct ColumnRun {
         int32_t start, length, source;

@@ -17,8 +17,11 @@ constexpr int64_t kBatch = kRing / 4;
 }  // namespace
 
 RowPipeline::RowPipeline(RowHalftoner& halftoner, int workers, std::function<void(HalftoneRow&)> finish)
-    : halftoner_(halftoner), finish_(std::move(finish)), workerDone_(std::size_t(std::max(workers, 1)), 0),
-      workerWants_(workerDone_.size(), 0) {
+    : halftoner_(halftoner), finish_(std::move(finish)) {
+    // one worker per group of planes, as many as the halftoner made
+    halftoner_.groupPlanes(groupsFor(halftoner, std::max(workers, 1)));
+    workerDone_.assign(std::size_t(halftoner_.planeGroups()), 0);
+    workerWants_.assign(workerDone_.size(), 0);
     ring_.reserve(std::size_t(kRing));
     for (int64_t i = 0; i < kRing; ++i) ring_.push_back(halftoner_.makeRow());
     for (int w = 0; w < int(workerDone_.size()); ++w) threads_.emplace_back([this, w] { work(w); });
@@ -46,6 +49,21 @@ unsigned RowPipeline::usableCores() {
 int RowPipeline::workersFor(int planes, unsigned cores) {
     if (cores <= 1 || planes <= 0) return 0;
     return std::clamp(std::min(int(cores), planes), 1, kMaxPlanes);
+}
+
+int RowPipeline::groupsFor(const RowHalftoner& halftoner, int workers) {
+    const int planes = std::max(halftoner.halftonedPlanes(), 1);
+    if (!halftoner.diffusesInLanes()) return std::clamp(workers, 1, planes);
+    // Diffusing all planes in lanes costs about 1.5 to 2 times one plane
+    // diffused alone, whatever the number of planes, and a quarter to a third
+    // of the CPU time of the planes one by one. Measured on whole rows: with a
+    // worker for every plane, 4 and 6 planes end a row about a quarter sooner
+    // one per worker; 8 plane workers beside the caller and the finishing
+    // thread end it no sooner than one worker with all 8 in lanes. With fewer
+    // workers than planes, a worker would diffuse two planes or more in turn,
+    // and one group in lanes is quicker.
+    constexpr int kMostPlaneWorkers = 6;
+    return workers >= planes && planes <= kMostPlaneWorkers ? planes : 1;
 }
 
 int64_t RowPipeline::halftoned() const { return *std::min_element(workerDone_.begin(), workerDone_.end()); }
@@ -81,7 +99,6 @@ void RowPipeline::drain() {
 }
 
 void RowPipeline::work(int worker) {
-    const int workers = int(workerDone_.size()), planes = halftoner_.halftonedPlanes();
     int64_t next = 0;
     for (;;) {
         int64_t available;
@@ -97,7 +114,7 @@ void RowPipeline::work(int worker) {
         }
         for (; next < available; ++next) {
             HalftoneRow& row = ring_[std::size_t(next % kRing)];
-            for (int k = worker; k < planes; k += workers) halftoner_.halftonePlane(row, k);
+            halftoner_.halftoneGroup(row, worker);
             bool wake;
             {
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -44,6 +44,10 @@ public:
     static int workersFor(int planes, unsigned cores);
 
 private:
+    // The groups of planes, one per worker, for at most `workers` workers: error
+    // diffusion in lanes or a plane per worker, whichever ends a row sooner (or
+    // as soon for less CPU time).
+    static int groupsFor(const RowHalftoner& halftoner, int workers);
     void work(int worker);
     void finishRows();
     // Rows whose planes are all halftoned; the lock held.

@@ -205,7 +205,8 @@ TEST(RowPipeline, ALongJobBehindASlowOutputRunsToItsEnd) {
 }
 
 // A row halftoned through its steps gives the bytes of the one-plane-at-a-time
-// order: the same dot codes and the same generator history.
+// order: the same dot codes and the same generator history, also when the
+// planes are regrouped between rows (their error sums move with them).
 TEST(RowHalftoner, PlanesDiffusedInTurnMatchOneAtATime) {
     for (int32_t inkSet : {0, 1, 3, 5}) {
         RandomGenerator randomA, randomB;
@@ -213,6 +214,7 @@ TEST(RowHalftoner, PlanesDiffusedInTurnMatchOneAtATime) {
         config.inkSet = InkSet(inkSet);
         config.dotStyle = inkSet == 5 ? DotStyle::V2 : DotStyle::N;
         config.screenMode = ScreenMode::Diffusion;
+        config.kernels = inkSet == 3 ? KernelPath::Portable : KernelPath::Native;
         config.noise = drawNoise(randomA, 20);
         drawNoise(randomB, 20);
         const int32_t width = 3001;
@@ -234,6 +236,8 @@ TEST(RowHalftoner, PlanesDiffusedInTurnMatchOneAtATime) {
             }
             const std::vector<std::vector<uint8_t>> input = alone;
             for (int p = 0; p < planes; ++p) rows[std::size_t(p)] = input[std::size_t(p)].data();
+            constexpr int kGroupings[] = {1, 3, 8, 2, 1, 4};
+            together.groupPlanes(kGroupings[y]);
             together.halftone(std::span(rows.data(), std::size_t(planes)));
             // one plane at a time: set A's planes, then set B's, the first row leftwards
             for (PlaneRole role : {PlaneRole::LevelSetA, PlaneRole::LevelSetB})
