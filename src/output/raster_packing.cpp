@@ -88,6 +88,22 @@ inline __m128i gatherQuarter(const uint8_t* codes) {
     const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 8)), _mm_set1_epi16(15));
     return _mm_and_si128(_mm_or_si128(_mm_slli_epi32(pairs, 4), _mm_srli_epi32(pairs, 16)), _mm_set1_epi32(255));
 }
+
+// Whether the `n` codes at `codes` (a multiple of 16) are those of the n before
+// them, which packed into the 8 bytes at `packed`: then they pack into the same
+// bytes. Asked only where those 8 bytes are one byte repeated (a flat or blank
+// area, the coder's long runs), so busier rows pay one comparison of a word.
+inline bool repeatsPrevious(const uint8_t* codes, int32_t n, const uint8_t* packed) {
+    uint64_t before;
+    std::memcpy(&before, packed, 8);
+    if (before != 0x0101010101010101ull * (before & 0xFF)) return false;
+    for (int32_t o = 0; o < n; o += 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + o));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + o - n));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(now, before)) != 0xFFFF) return false;
+    }
+    return true;
+}
 #endif
 
 }  // namespace
@@ -101,9 +117,14 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_un
     if (bitsPerDot == 2) {
         last = p / 4;
 #if defined(__SSE2__)
-        // 32 codes give 8 bytes
+        // 32 codes give 8 bytes; from byte 16 on the 32 codes before a block are
+        // still unread, so a repeated block takes the 8 bytes before it
         if (path == KernelPath::Native)
             for (; 4 * i + 31 <= p + 8 && i + 7 <= last; i += 8) {
+                if (i >= 16 && repeatsPrevious(buffer + 4 * i, 32, buffer + i - 8)) {
+                    std::memcpy(buffer + i, buffer + i - 8, 8);
+                    continue;
+                }
                 const __m128i a = gatherQuarter(buffer + 4 * i);
                 const __m128i b = gatherQuarter(buffer + 4 * i + 16);
                 const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
@@ -115,10 +136,13 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_un
     } else {
         last = p / 8;
 #if defined(__SSE2__)
-        // 64 codes give 8 bytes
+        // 64 codes give 8 bytes; a block that repeats the 64 codes before it (still
+        // unread from byte 16 on) takes the 8 bytes before it
         if (path == KernelPath::Native)
-            for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
+            for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8) {
+                if (i >= 16 && repeatsPrevious(buffer + 8 * i, 64, buffer + i - 8)) std::memcpy(buffer + i, buffer + i - 8, 8);
+                else _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
+            }
 #endif
         for (; i <= last; ++i) buffer[i] = gatherEight(buffer + 8 * i);
         buffer[last] &= uint8_t(~(127u >> (p % 8)));
@@ -154,6 +178,29 @@ int32_t CompressRow(const uint8_t* s, uint8_t* d, int32_t lastIndex) {
         // many as the run has room for (128 copies).
         if (count < 0) {
             const uint64_t same = 0x0101010101010101ull * ch;
+#if defined(__SSE2__)
+            // a long run (the next word all the same): sixteen at a time, read at
+            // fixed steps so that the loads do not wait for one another
+            uint64_t next = ~same;
+            if (k + 15 <= lastIndex) std::memcpy(&next, s + k, 8);
+            if (next == same) {
+                const __m128i same16 = _mm_set1_epi8(char(ch));
+                const int32_t room = 127 + count;
+                int32_t run = 0;
+                while (run < room && k + run + 15 <= lastIndex) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + run));
+                    const uint32_t differ = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same16)));
+                    if (differ != 0xFFFF0000u) {
+                        run += std::countr_zero(differ);
+                        break;
+                    }
+                    run += 16;
+                }
+                const int32_t take = std::min(run, room);
+                count -= take;
+                k += take;
+            }
+#endif
             while (count > -127 && k + 7 <= lastIndex) {
                 uint64_t w;
                 std::memcpy(&w, s + k, 8);

@@ -48,6 +48,7 @@ TEST(RowSeparation, NearestNodesWithTheCarryForEveryPlaneCountAndRowKind) {
             else if (part == 3) v = uint8_t(x * 7 % 252);                // a ramp below white
             else if (part == 4) v = uint8_t(x % 17 == 0 ? 255 : 130);    // white now and then
             else if (part == 5) v = 251;                                 // the highest value without a drop
+            else if (part == 6) v = uint8_t(248 + random() % 5);         // up to 252: a drop with carry 3 only
             else v = uint8_t(random() % 252);                            // noise below white
             channel[std::size_t(x)] = v;
         }
