@@ -104,6 +104,32 @@ inline bool repeatsPrevious(const uint8_t* codes, int32_t n, const uint8_t* pack
     }
     return true;
 }
+
+// Packs a repeated area from byte i on, where PerByte x 8 codes repeat those
+// before them (and packed into one byte repeated): holds those codes and their 8
+// bytes, and writes the bytes for every following block of the same codes.
+// Returns the byte at which the area ends, or where the block loop ends (the
+// conditions of PackRow's loops: the block's codes and bytes inside the row).
+template <int32_t PerByte>
+int32_t packRepeatedArea(uint8_t* buffer, int32_t i, int32_t p, int32_t last) {
+    constexpr int32_t n = 8 * PerByte, vectors = n / 16;
+    __m128i codes[vectors];
+    for (int32_t v = 0; v < vectors; ++v)
+        codes[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + PerByte * i + 16 * v));
+    uint64_t bytes;
+    std::memcpy(&bytes, buffer + i - 8, 8);
+    for (;;) {
+        std::memcpy(buffer + i, &bytes, 8);
+        i += 8;
+        if (PerByte * i + n - 1 > p + 8 || i + 7 > last) return i;
+        const uint8_t* block = buffer + PerByte * i;
+        __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), codes[0]);
+        for (int32_t v = 1; v < vectors; ++v)
+            same = _mm_and_si128(
+                same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * v)), codes[v]));
+        if (_mm_movemask_epi8(same) != 0xFFFF) return i;
+    }
+}
 #endif
 
 }  // namespace
@@ -118,17 +144,18 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_un
         last = p / 4;
 #if defined(__SSE2__)
         // 32 codes give 8 bytes; from byte 16 on the 32 codes before a block are
-        // still unread, so a repeated block takes the 8 bytes before it
+        // still unread, so a repeated area takes the 8 bytes before it
         if (path == KernelPath::Native)
-            for (; 4 * i + 31 <= p + 8 && i + 7 <= last; i += 8) {
+            while (4 * i + 31 <= p + 8 && i + 7 <= last) {
                 if (i >= 16 && repeatsPrevious(buffer + 4 * i, 32, buffer + i - 8)) {
-                    std::memcpy(buffer + i, buffer + i - 8, 8);
+                    i = packRepeatedArea<4>(buffer, i, p, last);
                     continue;
                 }
                 const __m128i a = gatherQuarter(buffer + 4 * i);
                 const __m128i b = gatherQuarter(buffer + 4 * i + 16);
                 const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), bytes);
+                i += 8;
             }
 #endif
         for (; i <= last; ++i) buffer[i] = gatherFour(buffer + 4 * i);
@@ -136,12 +163,16 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_un
     } else {
         last = p / 8;
 #if defined(__SSE2__)
-        // 64 codes give 8 bytes; a block that repeats the 64 codes before it (still
+        // 64 codes give 8 bytes; an area that repeats the 64 codes before it (still
         // unread from byte 16 on) takes the 8 bytes before it
         if (path == KernelPath::Native)
-            for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8) {
-                if (i >= 16 && repeatsPrevious(buffer + 8 * i, 64, buffer + i - 8)) std::memcpy(buffer + i, buffer + i - 8, 8);
-                else _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
+            while (8 * i + 63 <= p + 8 && i + 7 <= last) {
+                if (i >= 16 && repeatsPrevious(buffer + 8 * i, 64, buffer + i - 8)) {
+                    i = packRepeatedArea<8>(buffer, i, p, last);
+                    continue;
+                }
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
+                i += 8;
             }
 #endif
         for (; i <= last; ++i) buffer[i] = gatherEight(buffer + 8 * i);
