@@ -106,19 +106,18 @@ inline __m128i nodeIndex4(__m128i i, __m128i j, __m128i k) {
                          _mm_unpacklo_epi16(k, _mm_setzero_si128()));
 }
 
-// The table's bytes of 16 nodes into the rows at x: gathered a plane at a time
-// into 16 bytes on the stack, then written with one store per plane.
+// The table's bytes of 16 nodes into the rows at x. The nodes are read back
+// from memory one at a time (the barrier keeps the compiler from taking them out
+// of the vectors lane by lane, which costs more).
 template <int Planes>
 inline void copyNodes16(const int32_t* nodes, const uint8_t* table, uint8_t* rows, std::size_t stride, int32_t x) {
-    alignas(16) uint8_t staged[Planes][16];
+    __asm__ volatile("" : : "r"(nodes) : "memory");
+    uint8_t* out = rows + x;
 #pragma GCC unroll 16
     for (int e = 0; e < 16; ++e) {
         const uint8_t* node = table + nodes[e];
-        for (int p = 0; p < Planes; ++p) staged[p][e] = node[p * kLookupNodes];
+        for (int p = 0; p < Planes; ++p) out[std::size_t(p) * stride + std::size_t(e)] = node[p * kLookupNodes];
     }
-    for (int p = 0; p < Planes; ++p)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + std::size_t(p) * stride + std::size_t(x)),
-                         _mm_load_si128(reinterpret_cast<const __m128i*>(staged[p])));
 }
 #endif
 
