@@ -95,9 +95,12 @@ void nearestNodeRow(const Rows& r, const vz::ColourLookupTable& table, uint8_t* 
         carry = sum & 3;
         return sum >> 2;
     };
+    // the planes lie one after the other: one base pointer, held in a register
+    const uint8_t* planes = table.plane(0);
     for (int x = 0; x < kWidth; ++x) {
         const int node = step(r.red[x], ci) * 4225 + step(r.green[x], cj) * 65 + step(r.blue[x], ck);
-        for (int p = 0; p < Planes; ++p) out[std::size_t(p) * stride + std::size_t(x)] = table.plane(p)[node];
+        for (int p = 0; p < Planes; ++p)
+            out[std::size_t(p) * stride + std::size_t(x)] = planes[std::size_t(p) * vz::kLookupNodes + std::size_t(node)];
     }
 }
 
