@@ -91,12 +91,14 @@ inline __m128i gatherQuarter(const uint8_t* codes) {
 
 // Whether the `n` codes at `codes` (a multiple of 16) are those of the n before
 // them, which packed into the 8 bytes at `packed`: then they pack into the same
-// bytes. Asked only where those 8 bytes are one byte repeated (a flat or blank
-// area, the coder's long runs), so busier rows pay one comparison of a word.
+// bytes. Asked only where those 8 bytes and the 8 before them are one byte
+// repeated (a flat or blank area, the coder's long runs), so busier rows, and
+// rows of sparse dots, pay two comparisons of a word.
 inline bool repeatsPrevious(const uint8_t* codes, int32_t n, const uint8_t* packed) {
-    uint64_t before;
+    uint64_t before, earlier;
     std::memcpy(&before, packed, 8);
-    if (before != 0x0101010101010101ull * (before & 0xFF)) return false;
+    std::memcpy(&earlier, packed - 8, 8);
+    if (before != earlier || before != 0x0101010101010101ull * (before & 0xFF)) return false;
     for (int32_t o = 0; o < n; o += 16) {
         const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + o));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + o - n));
