@@ -70,10 +70,6 @@ void writeInks(uint8_t* rows, std::size_t stride, int32_t planes, int32_t x, con
     for (int32_t p = 0; p < planes; ++p) rows[std::size_t(p) * stride + std::size_t(x)] = rowInkValue(inks, planes, p);
 }
 
-}  // namespace
-
-namespace {
-
 // Pixels [x, end) one at a time, the carries passed along.
 template <int Planes>
 inline void nearestNodesOneByOne(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t x, int32_t end,
