@@ -1,9 +1,13 @@
-// Row separation through the job's 65^3 lookup table, 4 and 6 planes, in pixels
-// per second, beside LittleCMS transforming the same RGB rows to a CMYK profile
-// (8 bits, default precalculation) and a plain three-lookup loop over a table.
+// Row separation through the job's 65^3 lookup table, 4, 6 and 8 planes, in
+// pixels per second, beside LittleCMS transforming the same RGB rows to a CMYK
+// profile (8 bits, default precalculation) and beside a plain nearest-node loop
+// with the carry from pixel to pixel doing the same work: the same table, the
+// same nodes, the same ink rows (width + 8 bytes a plane), checked byte for byte
+// against ours before it is timed.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -44,7 +48,7 @@ struct Tables {
     vz::ColourEngine engine{vz::bench::privateFolder()};
     vz::DriverState state;
     vz::JobSwitches switches;
-    vz::ColourLookupTable four, six;
+    vz::ColourLookupTable four, six, eight;
     Tables() {
         state.setDefaults(vz::BlackGenerationSettings(), vz::GmaRecord());
         switches.disableLutCache = true;
@@ -53,7 +57,9 @@ struct Tables {
                                        vz::bench::privateFolder()};
         four.buildOrLoad(1, 4, context);
         six.buildOrLoad(1, 6, context);
+        eight.buildOrLoad(1, 8, context);
     }
+    const vz::ColourLookupTable& table(int planes) const { return planes == 4 ? four : planes == 6 ? six : eight; }
 };
 
 Tables& tables() {
@@ -66,7 +72,7 @@ void separate(benchmark::State& state, int planes) {
     const Rows& r = rows();
     vz::RowSeparator separator;
     separator.allocate(kWidth, planes);
-    const vz::ColourLookupTable& table = planes == 4 ? t.four : t.six;
+    const vz::ColourLookupTable& table = t.table(planes);
     for (auto _ : state) {
         separator.separate(1, r.blue.data(), r.green.data(), r.red.data(), nullptr, kWidth, table);
         benchmark::DoNotOptimize(separator.inkRow(0)[kWidth / 2]);
@@ -76,21 +82,53 @@ void separate(benchmark::State& state, int planes) {
 
 void BM_Separate_4Planes(benchmark::State& state) { separate(state, 4); }
 void BM_Separate_6Planes(benchmark::State& state) { separate(state, 6); }
+void BM_Separate_8Planes(benchmark::State& state) { separate(state, 8); }
 
-// The plain reference: three index computations and four byte reads a pixel.
-void BM_Reference_PlainLookup4(benchmark::State& state) {
+// The like-for-like reference: a value plus the carry of the previous pixel of
+// its channel takes node (sum) div 4 and passes (sum) mod 4 on, a sum above 254
+// takes node 64 and passes nothing; one byte read and one written per plane.
+template <int Planes>
+void nearestNodeRow(const Rows& r, const vz::ColourLookupTable& table, uint8_t* out, std::size_t stride) {
+    int ci = 0, cj = 0, ck = 0;
+    auto step = [](int value, int& carry) {
+        const int sum = value + carry > 254 ? 256 : value + carry;
+        carry = sum & 3;
+        return sum >> 2;
+    };
+    // the planes lie one after the other: one base pointer, held in a register
+    const uint8_t* planes = table.plane(0);
+    for (int x = 0; x < kWidth; ++x) {
+        const int node = step(r.red[x], ci) * 4225 + step(r.green[x], cj) * 65 + step(r.blue[x], ck);
+        for (int p = 0; p < Planes; ++p)
+            out[std::size_t(p) * stride + std::size_t(x)] = planes[std::size_t(p) * vz::kLookupNodes + std::size_t(node)];
+    }
+}
+
+template <int Planes>
+void nearestNodeReference(benchmark::State& state) {
     const Rows& r = rows();
-    const vz::ColourLookupTable& table = tables().four;
-    std::vector<uint8_t> out(4 * size_t(kWidth));
+    const vz::ColourLookupTable& table = tables().table(Planes);
+    const std::size_t stride = std::size_t(kWidth) + 8;
+    std::vector<uint8_t> out(Planes * stride, 255);
+    // the same bytes as ours, or the comparison means nothing
+    vz::RowSeparator ours;
+    ours.allocate(kWidth, Planes);
+    ours.separate(1, r.blue.data(), r.green.data(), r.red.data(), nullptr, kWidth, table);
+    nearestNodeRow<Planes>(r, table, out.data(), stride);
+    if (!std::equal(out.begin(), out.end(), ours.inkRow(0))) {
+        state.SkipWithError("the reference's ink rows differ from ours");
+        return;
+    }
     for (auto _ : state) {
-        for (int x = 0; x < kWidth; ++x) {
-            int node = (r.red[x] >> 2) * 4225 + (r.green[x] >> 2) * 65 + (r.blue[x] >> 2);
-            for (int p = 0; p < 4; ++p) out[size_t(p) * kWidth + x] = table.plane(p)[node];
-        }
+        nearestNodeRow<Planes>(r, table, out.data(), stride);
         benchmark::DoNotOptimize(out[kWidth / 2]);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth);
 }
+
+void BM_Reference_NearestNodeWithCarry4(benchmark::State& state) { nearestNodeReference<4>(state); }
+void BM_Reference_NearestNodeWithCarry6(benchmark::State& state) { nearestNodeReference<6>(state); }
+void BM_Reference_NearestNodeWithCarry8(benchmark::State& state) { nearestNodeReference<8>(state); }
 
 // A CMYK output profile for LittleCMS: Lab -> CMYK and back through 17-point tables.
 int labToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void*) {
@@ -161,9 +199,14 @@ void BM_Peer_LittleCmsSrgbToCmyk(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Separate_4Planes)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Reference_NearestNodeWithCarry4)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Separate_6Planes)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Reference_PlainLookup4)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Reference_NearestNodeWithCarry6)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Separate_8Planes)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Reference_NearestNodeWithCarry8)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Peer_LittleCmsSrgbToCmyk)->Repetitions(5)->ReportAggregatesOnly(true);
 VZ_BENCH_RATIO(BM_Separate_4Planes, BM_Peer_LittleCmsSrgbToCmyk);
 VZ_BENCH_RATIO(BM_Separate_6Planes, BM_Peer_LittleCmsSrgbToCmyk);
-VZ_BENCH_RATIO(BM_Separate_4Planes, BM_Reference_PlainLookup4);
+VZ_BENCH_RATIO(BM_Separate_4Planes, BM_Reference_NearestNodeWithCarry4);
+VZ_BENCH_RATIO(BM_Separate_6Planes, BM_Reference_NearestNodeWithCarry6);
+VZ_BENCH_RATIO(BM_Separate_8Planes, BM_Reference_NearestNodeWithCarry8);

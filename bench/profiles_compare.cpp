@@ -6,12 +6,15 @@
 // peer with xicclu's inverse lookup, absolute colorimetric), and both
 // separations are printed on the same virtual printer and measured. Reported:
 // mean and 95th percentile Delta E 2000 of what was printed against what was
-// asked for, and the time each took to make its profile.
+// asked for, the time each took to make its profile, and the time a colour takes
+// to separate: ours after its profile is loaded, xicclu's from the difference of
+// a run with one colour (its start-up and profile load) and a run with all.
 //
 // Needs colprof and xicclu (Debian package argyll) on the PATH; without them the
 // peer's benchmarks are skipped with a message.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +90,21 @@ Setup& setup() {
     return s;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Our time a colour, once BM_SeparationAccuracyOurs has run (0 before).
+double& oursSecondsPerColour() {
+    static double seconds = 0;
+    return seconds;
+}
+
 struct Accuracy {
     double mean = 0, p95 = 0, max = 0;
 };
@@ -135,7 +153,9 @@ void BM_SeparationAccuracyOurs(benchmark::State& state) {
         compileProfile(options);
     }
     std::vector<VirtualInkAmounts> printed;
+    double loadSeconds = 0, convertSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         ColourEngine engine(setup().folder);
         engine.LoadProfile(setup().ours.string(), true, 0.0);
         BlackGenerationSettings& bg = engine.blackGeneration();
@@ -143,6 +163,8 @@ void BM_SeparationAccuracyOurs(benchmark::State& state) {
         GmaRecord off = engine.workingGma();
         off.disabled = true;
         engine.SetWorkingGma(off);
+        loadSeconds = secondsSince(start);
+        const auto converting = std::chrono::steady_clock::now();
         printed.clear();
         for (const Lab& lab : setup().wanted) {
             InkLevels inks = engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true);
@@ -152,8 +174,14 @@ void BM_SeparationAccuracyOurs(benchmark::State& state) {
             printed.push_back({uint8_t(inks[Ink::K]), uint8_t(inks[Ink::C]), uint8_t(inks[Ink::M]),
                                uint8_t(inks[Ink::Y]), 0, 0, 0, 0});
         }
+        convertSeconds = secondsSince(converting);
     }
     report(state, "ours", accuracyOf(printed));
+    oursSecondsPerColour() = convertSeconds / kColours;
+    state.counters["load_ms"] = 1e3 * loadSeconds;
+    state.counters["us_per_colour"] = 1e6 * oursSecondsPerColour();
+    std::printf("%-18s profile load %.1f ms, then %.2f us a colour\n", "ours", 1e3 * loadSeconds,
+                1e6 * oursSecondsPerColour());
 }
 BENCHMARK(BM_SeparationAccuracyOurs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -174,10 +202,15 @@ void argyllAccuracy(benchmark::State& state, const char* who, const std::string&
         std::ofstream f(in);
         for (const Lab& lab : setup().wanted) f << lab.l << " " << lab.a << " " << lab.b << "\n";
     }
+    fs::path one = setup().folder / "wanted_one.txt";
+    std::ofstream(one) << setup().wanted[0].l << " " << setup().wanted[0].a << " " << setup().wanted[0].b << "\n";
+    auto xicclu = [&](const fs::path& from) {
+        std::string command = "xicclu -v0 " + lookup + " -ia -pl " + icc.string() + " < " + from.string() + " > " + out.string();
+        return std::system(command.c_str()) == 0;
+    };
     std::vector<VirtualInkAmounts> printed;
     for (auto _ : state) {
-        std::string command = "xicclu -v0 " + lookup + " -ia -pl " + icc.string() + " < " + in.string() + " > " + out.string();
-        if (std::system(command.c_str()) != 0) {
+        if (!xicclu(in)) {
             state.SkipWithError("xicclu failed");
             return;
         }
@@ -194,6 +227,31 @@ void argyllAccuracy(benchmark::State& state, const char* who, const std::string&
         return;
     }
     report(state, who, accuracyOf(printed));
+
+    // Start-up apart: runs of one colour and of all, in turn, three times each;
+    // the difference of their medians is what the colours themselves take.
+    std::vector<double> oneRun, allRuns;
+    for (int pair = 0; pair < 3; ++pair) {
+        for (bool all : {false, true}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!xicclu(all ? in : one)) {
+                state.SkipWithError("xicclu failed");
+                return;
+            }
+            (all ? allRuns : oneRun).push_back(secondsSince(start));
+        }
+    }
+    const double startup = median(oneRun), whole = median(allRuns);
+    const double perColour = std::max(whole - startup, 0.0) / (kColours - 1);
+    state.counters["xicclu_1_ms"] = 1e3 * startup;
+    state.counters["xicclu_all_ms"] = 1e3 * whole;
+    state.counters["us_per_colour"] = 1e6 * perColour;
+    std::printf("%-18s xicclu with 1 colour %.1f ms (start-up and profile load), with %d colours %.1f ms: %.2f us a "
+                "colour without start-up\n",
+                who, 1e3 * startup, kColours, 1e3 * whole, 1e6 * perColour);
+    if (oursSecondsPerColour() > 0 && perColour > 0)
+        std::printf("%-18s a colour, start-up apart: xicclu %.2f us, ours %.2f us (ours %.3gx the speed)\n", who,
+                    1e6 * perColour, 1e6 * oursSecondsPerColour(), perColour / oursSecondsPerColour());
 }
 
 void BM_SeparationAccuracyArgyll(benchmark::State& state) { argyllAccuracy(state, "Argyll B2A", "-fb"); }

@@ -88,6 +88,50 @@ inline __m128i gatherQuarter(const uint8_t* codes) {
     const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 8)), _mm_set1_epi16(15));
     return _mm_and_si128(_mm_or_si128(_mm_slli_epi32(pairs, 4), _mm_srli_epi32(pairs, 16)), _mm_set1_epi32(255));
 }
+
+// Whether the `n` codes at `codes` (a multiple of 16) are those of the n before
+// them, which packed into the 8 bytes at `packed`: then they pack into the same
+// bytes. Asked only where those 8 bytes and the 8 before them are one byte
+// repeated (a flat or blank area, the coder's long runs), so busier rows, and
+// rows of sparse dots, pay two comparisons of a word.
+inline bool repeatsPrevious(const uint8_t* codes, int32_t n, const uint8_t* packed) {
+    uint64_t before, earlier;
+    std::memcpy(&before, packed, 8);
+    std::memcpy(&earlier, packed - 8, 8);
+    if (before != earlier || before != 0x0101010101010101ull * (before & 0xFF)) return false;
+    for (int32_t o = 0; o < n; o += 16) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + o));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + o - n));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(now, before)) != 0xFFFF) return false;
+    }
+    return true;
+}
+
+// Packs a repeated area from byte i on, where PerByte x 8 codes repeat those
+// before them (and packed into one byte repeated): holds those codes and their 8
+// bytes, and writes the bytes for every following block of the same codes.
+// Returns the byte at which the area ends, or where the block loop ends (the
+// conditions of PackRow's loops: the block's codes and bytes inside the row).
+template <int32_t PerByte>
+int32_t packRepeatedArea(uint8_t* buffer, int32_t i, int32_t p, int32_t last) {
+    constexpr int32_t n = 8 * PerByte, vectors = n / 16;
+    __m128i codes[vectors];
+    for (int32_t v = 0; v < vectors; ++v)
+        codes[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + PerByte * i + 16 * v));
+    uint64_t bytes;
+    std::memcpy(&bytes, buffer + i - 8, 8);
+    for (;;) {
+        std::memcpy(buffer + i, &bytes, 8);
+        i += 8;
+        if (PerByte * i + n - 1 > p + 8 || i + 7 > last) return i;
+        const uint8_t* block = buffer + PerByte * i;
+        __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), codes[0]);
+        for (int32_t v = 1; v < vectors; ++v)
+            same = _mm_and_si128(
+                same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * v)), codes[v]));
+        if (_mm_movemask_epi8(same) != 0xFFFF) return i;
+    }
+}
 #endif
 
 }  // namespace
@@ -101,13 +145,19 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_un
     if (bitsPerDot == 2) {
         last = p / 4;
 #if defined(__SSE2__)
-        // 32 codes give 8 bytes
+        // 32 codes give 8 bytes; from byte 16 on the 32 codes before a block are
+        // still unread, so a repeated area takes the 8 bytes before it
         if (path == KernelPath::Native)
-            for (; 4 * i + 31 <= p + 8 && i + 7 <= last; i += 8) {
+            while (4 * i + 31 <= p + 8 && i + 7 <= last) {
+                if (i >= 16 && repeatsPrevious(buffer + 4 * i, 32, buffer + i - 8)) {
+                    i = packRepeatedArea<4>(buffer, i, p, last);
+                    continue;
+                }
                 const __m128i a = gatherQuarter(buffer + 4 * i);
                 const __m128i b = gatherQuarter(buffer + 4 * i + 16);
                 const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), bytes);
+                i += 8;
             }
 #endif
         for (; i <= last; ++i) buffer[i] = gatherFour(buffer + 4 * i);
@@ -115,10 +165,17 @@ int32_t PackRow(uint8_t* buffer, int32_t lastDot, int32_t bitsPerDot, [[maybe_un
     } else {
         last = p / 8;
 #if defined(__SSE2__)
-        // 64 codes give 8 bytes
+        // 64 codes give 8 bytes; an area that repeats the 64 codes before it (still
+        // unread from byte 16 on) takes the 8 bytes before it
         if (path == KernelPath::Native)
-            for (; 8 * i + 63 <= p + 8 && i + 7 <= last; i += 8)
+            while (8 * i + 63 <= p + 8 && i + 7 <= last) {
+                if (i >= 16 && repeatsPrevious(buffer + 8 * i, 64, buffer + i - 8)) {
+                    i = packRepeatedArea<8>(buffer, i, p, last);
+                    continue;
+                }
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + i), gatherSixtyFour(buffer + 8 * i));
+                i += 8;
+            }
 #endif
         for (; i <= last; ++i) buffer[i] = gatherEight(buffer + 8 * i);
         buffer[last] &= uint8_t(~(127u >> (p % 8)));
@@ -154,6 +211,29 @@ int32_t CompressRow(const uint8_t* s, uint8_t* d, int32_t lastIndex) {
         // many as the run has room for (128 copies).
         if (count < 0) {
             const uint64_t same = 0x0101010101010101ull * ch;
+#if defined(__SSE2__)
+            // a long run (the next word all the same): sixteen at a time, read at
+            // fixed steps so that the loads do not wait for one another
+            uint64_t next = ~same;
+            if (k + 15 <= lastIndex) std::memcpy(&next, s + k, 8);
+            if (next == same) {
+                const __m128i same16 = _mm_set1_epi8(char(ch));
+                const int32_t room = 127 + count;
+                int32_t run = 0;
+                while (run < room && k + run + 15 <= lastIndex) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + run));
+                    const uint32_t differ = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same16)));
+                    if (differ != 0xFFFF0000u) {
+                        run += std::countr_zero(differ);
+                        break;
+                    }
+                    run += 16;
+                }
+                const int32_t take = std::min(run, room);
+                count -= take;
+                k += take;
+            }
+#endif
             while (count > -127 && k + 7 <= lastIndex) {
                 uint64_t w;
                 std::memcpy(&w, s + k, 8);

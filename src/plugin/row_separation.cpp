@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "output/engine_codes.h"
 #include "plugin/ink_separation.h"
 #include "vezezu_do/vezezu_do.h"
 
@@ -65,7 +70,104 @@ void writeInks(uint8_t* rows, std::size_t stride, int32_t planes, int32_t x, con
     for (int32_t p = 0; p < planes; ++p) rows[std::size_t(p) * stride + std::size_t(x)] = rowInkValue(inks, planes, p);
 }
 
+// Pixels [x, end) one at a time, the carries passed along.
+template <int Planes>
+inline void nearestNodesOneByOne(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t x, int32_t end,
+                                 int32_t (&carry)[3], const uint8_t* table, uint8_t* rows, std::size_t stride) {
+    for (; x < end; ++x) {
+        const int32_t node = gridStep(ci[x], carry[0]) * kLookupPlane + gridStep(cj[x], carry[1]) * kLookupGrid +
+                             gridStep(ck[x], carry[2]);
+        for (int p = 0; p < Planes; ++p) rows[std::size_t(p) * stride + std::size_t(x)] = table[p * kLookupNodes + node];
+    }
+}
+
+#if defined(__SSE2__)
+// The nodes along one axis of 16 pixels whose values are all below 252: no
+// pixel reaches node 64, so no carry is dropped, and the carry into each pixel is
+// the carry into the block plus the sum of the values before it, mod 4.
+inline __m128i gridSteps16(__m128i v, int32_t& carry) {
+    __m128i sum = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
+    sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+    const __m128i before = _mm_add_epi8(_mm_slli_si128(sum, 1), _mm_set1_epi8(char(carry)));
+    const __m128i code = _mm_add_epi8(v, _mm_and_si128(before, _mm_set1_epi8(3)));  // at most 254
+    carry = (_mm_extract_epi16(code, 7) >> 8) & 3;
+    return _mm_and_si128(_mm_srli_epi16(code, 2), _mm_set1_epi8(63));
+}
+
+// i x 4225 + j x 65 + k of four pixels from their 16-bit nodes.
+inline __m128i nodeIndex4(__m128i i, __m128i j, __m128i k) {
+    return _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(i, j), _mm_set1_epi32((kLookupGrid << 16) | kLookupPlane)),
+                         _mm_unpacklo_epi16(k, _mm_setzero_si128()));
+}
+
+// The table's bytes of 16 nodes into the rows at x. The nodes are read back
+// from memory one at a time (the barrier keeps the compiler from taking them out
+// of the vectors lane by lane, which costs more).
+template <int Planes>
+inline void copyNodes16(const int32_t* nodes, const uint8_t* table, uint8_t* rows, std::size_t stride, int32_t x) {
+    __asm__ volatile("" : : "r"(nodes) : "memory");
+    uint8_t* out = rows + x;
+#pragma GCC unroll 16
+    for (int e = 0; e < 16; ++e) {
+        const uint8_t* node = table + nodes[e];
+        for (int p = 0; p < Planes; ++p) out[std::size_t(p) * stride + std::size_t(e)] = node[p * kLookupNodes];
+    }
+}
+#endif
+
+template <int Planes>
+void nearestNodes(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n, const uint8_t* table,
+                  uint8_t* rows, std::size_t stride) {
+    int32_t carry[3] = {0, 0, 0};
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi8(char(251));
+    alignas(16) int32_t nodes[16];
+    for (; x + 16 <= n; x += 16) {
+        const __m128i vi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ci + x));
+        const __m128i vj = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cj + x));
+        const __m128i vk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ck + x));
+        const __m128i top = _mm_max_epu8(_mm_max_epu8(vi, vj), _mm_max_epu8(vk, highest));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(top, highest)) != 0xFFFF) {
+            // near white: a carry may be dropped, so one pixel at a time
+            nearestNodesOneByOne<Planes>(ci, cj, ck, x, x + 16, carry, table, rows, stride);
+            continue;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ni = gridSteps16(vi, carry[0]), nj = gridSteps16(vj, carry[1]), nk = gridSteps16(vk, carry[2]);
+        const __m128i i0 = _mm_unpacklo_epi8(ni, zero), i1 = _mm_unpackhi_epi8(ni, zero);
+        const __m128i j0 = _mm_unpacklo_epi8(nj, zero), j1 = _mm_unpackhi_epi8(nj, zero);
+        const __m128i k0 = _mm_unpacklo_epi8(nk, zero), k1 = _mm_unpackhi_epi8(nk, zero);
+        _mm_store_si128(reinterpret_cast<__m128i*>(nodes), nodeIndex4(i0, j0, k0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nodes + 4),
+                        nodeIndex4(_mm_srli_si128(i0, 8), _mm_srli_si128(j0, 8), _mm_srli_si128(k0, 8)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nodes + 8), nodeIndex4(i1, j1, k1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(nodes + 12),
+                        nodeIndex4(_mm_srli_si128(i1, 8), _mm_srli_si128(j1, 8), _mm_srli_si128(k1, 8)));
+        copyNodes16<Planes>(nodes, table, rows, stride, x);
+    }
+#endif
+    nearestNodesOneByOne<Planes>(ci, cj, ck, x, n, carry, table, rows, stride);
+}
+
 }  // namespace
+
+void separateNearestNodes(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n, const uint8_t* table,
+                          uint8_t* rows, std::size_t stride, int32_t planes) {
+    switch (planes) {
+        case 1: return nearestNodes<1>(ci, cj, ck, n, table, rows, stride);
+        case 2: return nearestNodes<2>(ci, cj, ck, n, table, rows, stride);
+        case 3: return nearestNodes<3>(ci, cj, ck, n, table, rows, stride);
+        case 4: return nearestNodes<4>(ci, cj, ck, n, table, rows, stride);
+        case 5: return nearestNodes<5>(ci, cj, ck, n, table, rows, stride);
+        case 6: return nearestNodes<6>(ci, cj, ck, n, table, rows, stride);
+        case 7: return nearestNodes<7>(ci, cj, ck, n, table, rows, stride);
+        case 8: return nearestNodes<8>(ci, cj, ck, n, table, rows, stride);
+        default: return;
+    }
+}
 
 void RowSeparator::allocate(int32_t width, int32_t planes) {
     width_ = std::max(width, 0);
@@ -79,35 +181,10 @@ void RowSeparator::free() {
     width_ = planes_ = 0;
 }
 
-template <int Planes>
-void RowSeparator::separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
-                                         const ColourLookupTable& table) {
-    const uint8_t* src[Planes];
-    uint8_t* dst[Planes];
-    for (int p = 0; p < Planes; ++p) src[p] = table.plane(p), dst[p] = inkRow(p);
-    int32_t si = 0, sj = 0, sk = 0;
-    for (int32_t x = 0; x < n; ++x) {
-        const int32_t node =
-            gridStep(ci[x], si) * kLookupPlane + gridStep(cj[x], sj) * kLookupGrid + gridStep(ck[x], sk);
-        for (int p = 0; p < Planes; ++p) dst[p][x] = src[p][node];
-    }
-}
-
 void RowSeparator::separateTable(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                                  const ColourLookupTable& table) {
-    int32_t planes = std::min(planes_, table.planeCount());
-    switch (planes) {
-        case 4: return separateTableUnrolled<4>(ci, cj, ck, n, table);
-        case 6: return separateTableUnrolled<6>(ci, cj, ck, n, table);
-        case 8: return separateTableUnrolled<8>(ci, cj, ck, n, table);
-        default: break;
-    }
-    int32_t si = 0, sj = 0, sk = 0;
-    for (int32_t x = 0; x < n; ++x) {
-        const int32_t node =
-            gridStep(ci[x], si) * kLookupPlane + gridStep(cj[x], sj) * kLookupGrid + gridStep(ck[x], sk);
-        for (int32_t p = 0; p < planes; ++p) inkRow(p)[x] = table.plane(p)[node];
-    }
+    separateNearestNodes(ci, cj, ck, n, table.plane(0), rows_.data(), stride(),
+                         std::clamp(std::min(planes_, table.planeCount()), 0, kMaxPlanes));
 }
 
 template <int Planes>

@@ -39,9 +39,6 @@ private:
     void separateExact(const uint8_t* first, const uint8_t* second, int32_t n);
     void separateTable(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
                        const ColourLookupTable& table);
-    template <int Planes>
-    void separateTableUnrolled(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n,
-                               const ColourLookupTable& table);
     void separateLab(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n, const ColourLookupTable& table);
     template <int Planes>
     void separateLabUnrolled(const uint8_t* cl, const uint8_t* ca, const uint8_t* cb, int32_t n,
@@ -50,6 +47,17 @@ private:
     std::vector<uint8_t> rows_;
     int32_t width_ = 0, planes_ = 0;
 };
+
+// Colour rows through the planes of a table (kLookupNodes bytes each, one after
+// the other) by nearest nodes:
+// channel i steps kLookupPlane nodes, j kLookupGrid, k one. A value up to 254
+// takes node (value + carry) div 4 and passes (value + carry) mod 4 on to the
+// next pixel of its channel, so a flat area between two nodes alternates between
+// them in the right proportion; a sum above 254 takes node 64 and passes nothing
+// on. Writes pixels 0..n-1 of the ink rows of `planes` planes (at most 8), row p
+// at rows + p x stride, from the table's plane p.
+void separateNearestNodes(const uint8_t* ci, const uint8_t* cj, const uint8_t* ck, int32_t n, const uint8_t* table,
+                          uint8_t* rows, std::size_t stride, int32_t planes);
 
 // Overwrites the nodes of every table plane around (red, green, blue) within
 // `radius` with the separation of the colour (L*, a*, b*) through the job's

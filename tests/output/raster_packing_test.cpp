@@ -247,6 +247,18 @@ TEST(PackRow, LongRowsMatchTheArithmeticDefinition) {
             const int32_t inked = int32_t(gen() % uint32_t(width));
             Bytes codes(std::size_t(width) + 8, 0);
             for (int32_t x = 0; x <= inked; ++x) codes[std::size_t(x)] = uint8_t(gen() % (bits == 2 ? 4 : 2));
+            if (i % 3 == 1) {
+                // flat and blank areas: stretches that repeat a few codes, as a
+                // flat tone diffuses, of any length and at any dot
+                for (int32_t x = 0; x <= inked;) {
+                    const int32_t periods[] = {1, 2, 3, 4, 8, 16, 64};
+                    const int32_t period = periods[gen() % 7], length = int32_t(gen() % 700);
+                    for (int32_t k = 0; k < length && x + k <= inked; ++k)
+                        codes[std::size_t(x + k)] = k < period ? uint8_t(gen() % 4 % (bits == 2 ? 4 : 2))
+                                                               : codes[std::size_t(x + k - period)];
+                    x += std::max(length, 1);
+                }
+            }
             int32_t p = width - 1;
             while (p > 8 && codes[std::size_t(p)] == 0) --p;
             const int per = bits == 2 ? 4 : 8;
