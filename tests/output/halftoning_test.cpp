@@ -14,6 +14,7 @@
 #include "output/halftone_kernels.h"
 #include "output/halftone_tables.h"
 #include "output/screen_file.h"
+#include "screen_reference.h"
 
 namespace vz {
 namespace {
@@ -201,24 +202,6 @@ TEST_F(Halftoning, ErrorDiffusionMatchesTheDefinitionOnRandomAndAdversarialRows)
     EXPECT_EQ(rows, 6 * 6 * 6 * 4 * 2);
 }
 
-// The screen walk as defined, with a division per dot.
-void referenceScreenRow(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t u0,
-                        uint32_t v0, uint8_t counter, uint8_t* data, int32_t n, int32_t sin, int32_t cos) {
-    uint32_t u = u0, v = v0 + uint32_t(n) * uint32_t(sin);
-    for (int32_t x = 0; x < n; ++x) {
-        ++counter;
-        u += uint32_t(cos);
-        v -= uint32_t(sin);
-        const uint32_t i = (u / 65536) % uint32_t(screen.width()), j = (v / 65536) % uint32_t(screen.height());
-        const int threshold = screen.thresholds()[i * 256 + j];
-        const uint8_t value = data[x];
-        if (value >= 254)
-            data[x] = 0;
-        else
-            data[x] = uint8_t(set.Code[value] - (set.Quant[value] + noise[counter] > threshold ? 1 : 0));
-    }
-}
-
 TEST_F(Halftoning, ScreenWalkMatchesTheDefinitionForEverySizeAndAcrossWraps) {
     std::mt19937 gen(5);
     std::vector<uint8_t> thresholds(kMatrixBytes);
@@ -239,8 +222,8 @@ TEST_F(Halftoning, ScreenWalkMatchesTheDefinitionForEverySizeAndAcrossWraps) {
                     for (uint8_t& b : data) b = uint8_t(gen());
                     expected = data;
                     const uint8_t counter = uint8_t(gen());
-                    referenceScreenRow(set, noise, screen, start, start ^ 0x5A5A5A5Au, counter, expected.data(), n,
-                                       sin, cos);
+                    test::screenByDefinition(set, noise, screen, start, start ^ 0x5A5A5A5Au, sin, cos, counter,
+                                             expected.data(), n);
                     screenRow(set, noise, screen, start, start ^ 0x5A5A5A5Au, sin, cos, counter, data.data(), n);
                     ASSERT_EQ(data, expected) << size[0] << "x" << size[1] << " angle " << angle << " start " << start;
                 }

@@ -14,24 +14,10 @@
 #include "output/halftone_kernels.h"
 #include "output/halftone_tables.h"
 #include "output/screen_kernel.h"
+#include "screen_reference.h"
 
 namespace vz {
 namespace {
-
-// The walk as defined: a division per dot, straight from the level set.
-void screenByDefinition(const LevelSet& set, const NoiseTable& noise, const ThresholdScreen& screen, uint32_t u0,
-                        uint32_t v0, int32_t sin, int32_t cos, uint8_t counter, uint8_t* data, int32_t n) {
-    uint32_t u = u0, v = v0 + uint32_t(n) * uint32_t(sin);
-    for (int32_t x = 0; x < n; ++x) {
-        ++counter;
-        u += uint32_t(cos);
-        v -= uint32_t(sin);
-        const uint32_t i = (u / 65536) % uint32_t(screen.width()), j = (v / 65536) % uint32_t(screen.height());
-        const int32_t threshold = screen.thresholds()[i * 256 + j];
-        const uint8_t value = data[x];
-        data[x] = uint8_t(set.ScreenCode[value] - (set.ScreenQuant[value] + noise[counter] > threshold ? 1 : 0));
-    }
-}
 
 // A level set whose positions do not fit in 16 bits.
 LevelSet wideLevelSet() {
@@ -79,7 +65,7 @@ TEST(ScreenKernel, EveryPathMatchesTheDefinition) {
                     for (uint8_t& b : row) b = uint8_t(gen());
                     for (const auto& levels : levelSets) {
                         std::vector<uint8_t> expected = row;
-                        screenByDefinition(levels.set, noise, screen, u0, v0, sin, cos, counter, expected.data(), n);
+                        test::screenByDefinition(levels.set, noise, screen, u0, v0, sin, cos, counter, expected.data(), n);
                         for (ScreenForm form : forms) {
                             std::vector<uint8_t> got = row;
                             screenRowAs(form, levels.set, noise, screen, u0, v0, sin, cos, counter, got.data(), n);
