@@ -42,6 +42,8 @@ public:
     const std::string& description() const { return description_; }
     // One row of the picture's pixels into `out` (width * outputChannels() bytes).
     void convert(std::span<const uint8_t> in, std::span<uint8_t> out) const;
+    // Whether convert() only copies: the picture's pixels are the driver's as they are.
+    bool copiesOnly() const { return transform_ == nullptr; }
 
 private:
     int32_t mode_ = VZ_INPUT_RGB;

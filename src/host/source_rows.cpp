@@ -41,8 +41,12 @@ bool SourceRows::make(ChannelSplitter& slot) {
         const int64_t source = sourceOf(nextPrintRow_);
         if (source == lastShown_) continue;
         for (; rowsRead_ <= source; ++rowsRead_) image_.readRow(row_);
-        colour_.convert(row_, converted_);
-        slot.split(converted_);
+        if (colour_.copiesOnly() && row_.size() == converted_.size()) {
+            slot.split(row_);
+        } else {
+            colour_.convert(row_, converted_);
+            slot.split(converted_);
+        }
         lastShown_ = source;
         return true;
     }
