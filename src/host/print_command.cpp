@@ -290,12 +290,13 @@ int runPrint(HostSession& session, const PrintOptions& o) {
     int64_t printed = 0;
     if (!writeError) {
         d.startPage(1);
-        // A picture file is read and split a few rows ahead on a thread of its own
-        // when there is a core to spare; a pipe is read on this thread, where an
-        // interrupt ends a read that waits.
+        // A picture file costly to decode is read and split a few rows ahead on a
+        // thread of its own when there is a core to spare; a pipe is read on this
+        // thread, where an interrupt ends a read that waits.
         std::error_code ec;
-        const bool readAhead = o.image != "-" && std::filesystem::is_regular_file(o.image, ec) && vz::usableCores() > 1;
-        SourceRows rows(*image, colour, printHeight, readAhead);
+        const bool mayReadAhead =
+            o.image != "-" && std::filesystem::is_regular_file(o.image, ec) && vz::usableCores() > 1;
+        SourceRows rows(*image, colour, printHeight, mayReadAhead);
         const ChannelSplitter* splitter = nullptr;
         int64_t lastSent = -1;
         for (int64_t r = 0; r < printHeight; ++r) {

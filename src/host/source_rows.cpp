@@ -9,15 +9,20 @@ namespace riphost {
 namespace {
 // Rows made ahead of the loop, the one it holds included.
 constexpr int64_t kSlots = 8;
+// The rows measured for the choice, once the driver's rows in flight have filled
+// up, and the share of the loop's time that making them must take for a thread
+// of their own to pay.
+constexpr int64_t kFirstMeasured = 64, kMeasuredRows = 64;
+constexpr int kWorthAThreadPercent = 40;
 }  // namespace
 
-SourceRows::SourceRows(ImageReader& image, const InputColour& colour, int64_t printHeight, bool threaded)
-    : image_(image), colour_(colour), printHeight_(printHeight), inputMode_(colour.inputMode()),
+SourceRows::SourceRows(ImageReader& image, const InputColour& colour, int64_t printHeight, bool mayReadAhead)
+    : image_(image), colour_(colour), printHeight_(printHeight),
       row_(std::size_t(image.info().width) * std::size_t(image.info().channels())),
-      converted_(std::size_t(image.info().width) * std::size_t(colour.outputChannels())) {
-    const int64_t slots = threaded ? kSlots : 1;
-    for (int64_t i = 0; i < slots; ++i) slots_.emplace_back(inputMode_, image.info().width);
-    if (threaded) reader_ = std::thread([this] { readAhead(); });
+      converted_(std::size_t(image.info().width) * std::size_t(colour.outputChannels())),
+      measuring_(mayReadAhead) {
+    const int64_t slots = mayReadAhead ? kSlots : 1;
+    for (int64_t i = 0; i < slots; ++i) slots_.emplace_back(colour.inputMode(), image.info().width);
 }
 
 SourceRows::~SourceRows() {
@@ -53,14 +58,41 @@ bool SourceRows::make(ChannelSplitter& slot) {
     return false;
 }
 
-void SourceRows::readAhead() {
+// A row made on the caller's thread, timed while the choice is open.
+const ChannelSplitter& SourceRows::nextHere() {
+    if (failure_) std::rethrow_exception(failure_);
+    const Clock::time_point start = Clock::now();
+    const bool measured = measuring_ && taken_ >= kFirstMeasured;
+    if (measured && taken_ > kFirstMeasured) loopTime_ += start - lastReturn_;
+    ChannelSplitter& slot = slots_[std::size_t(made_ % int64_t(slots_.size()))];
+    try {
+        if (!make(slot)) throw ImageError("the picture has no more rows");
+    } catch (...) {
+        failure_ = std::current_exception();
+        throw;
+    }
+    ++made_, ++taken_;
+    lastReturn_ = Clock::now();
+    if (measured) {
+        makeTime_ += lastReturn_ - start;
+        loopTime_ += lastReturn_ - start;
+        if (taken_ == kFirstMeasured + kMeasuredRows) {
+            measuring_ = false;
+            if (makeTime_ * 100 > loopTime_ * kWorthAThreadPercent)
+                reader_ = std::thread([this, first = made_] { readAhead(first); });
+        }
+    }
+    return slot;
+}
+
+void SourceRows::readAhead(int64_t first) {
     // Interrupts are the printing loop's to see.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    for (int64_t m = 0;; ++m) {
+    for (int64_t m = first;; ++m) {
         {
             // Row m goes into a slot the loop no longer holds.
             std::unique_lock<std::mutex> lock(mutex_);
@@ -86,16 +118,7 @@ void SourceRows::readAhead() {
 }
 
 const ChannelSplitter& SourceRows::next() {
-    if (!reader_.joinable()) {
-        if (failure_) std::rethrow_exception(failure_);
-        try {
-            if (!make(slots_[0])) throw ImageError("the picture has no more rows");
-        } catch (...) {
-            failure_ = std::current_exception();
-            throw;
-        }
-        return slots_[0];
-    }
+    if (!reader_.joinable()) return nextHere();
     std::unique_lock<std::mutex> lock(mutex_);
     ++taken_;  // the row held until now is free
     changed_.notify_all();
