@@ -18,6 +18,7 @@
 #include "output/engine_config.h"
 #include "output/row_halftoner.h"
 #include "output/row_pipeline.h"
+#include "platform/usable_cores.h"
 
 namespace vz {
 
@@ -27,7 +28,7 @@ public:
     // than one usable core (or `cores` when given) the rows go through a
     // RowPipeline; on one core they are printed on the caller's thread.
     DeviceEngine(const EngineConfig& config, RandomGenerator& random, std::unique_ptr<ByteSink> sink,
-                 unsigned cores = RowPipeline::usableCores());
+                 unsigned cores = usableCores());
     DeviceEngine(const DeviceEngine&) = delete;
     DeviceEngine& operator=(const DeviceEngine&) = delete;
 

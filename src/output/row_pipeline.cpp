@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <sched.h>
-
 namespace vz {
 
 namespace {
@@ -37,13 +35,6 @@ RowPipeline::~RowPipeline() {
     halftonedCv_.notify_all();
     finished_.notify_all();
     for (std::thread& t : threads_) t.join();
-}
-
-unsigned RowPipeline::usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int RowPipeline::workersFor(int planes, unsigned cores) {

@@ -36,9 +36,6 @@ public:
     // Returns when every queued row is finished.
     void drain();
 
-    // The cores this process may run on (at least 1), which a container or
-    // `taskset` narrows below the machine's count.
-    static unsigned usableCores();
     // Plane workers worth having for `planes` halftoned planes on `cores` cores:
     // none on one core (the rows are then printed without threads).
     static int workersFor(int planes, unsigned cores);

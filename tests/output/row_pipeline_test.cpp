@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "output/device_engine.h"
+#include "platform/usable_cores.h"
 
 namespace vz {
 namespace {
@@ -27,10 +28,10 @@ TEST(RowPipeline, WorkersFollowTheCoresTheProcessMayUse) {
     CPU_ZERO(&one);
     CPU_SET(first, &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const unsigned narrowed = RowPipeline::usableCores();
+    const unsigned narrowed = usableCores();
     ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
     EXPECT_EQ(narrowed, 1u);
-    EXPECT_EQ(RowPipeline::usableCores(), unsigned(CPU_COUNT(&saved)));
+    EXPECT_EQ(usableCores(), unsigned(CPU_COUNT(&saved)));
     EXPECT_EQ(RowPipeline::workersFor(8, 1), 0);
     EXPECT_EQ(RowPipeline::workersFor(4, 2), 2);
     EXPECT_EQ(RowPipeline::workersFor(4, 15), 4);
