@@ -8,7 +8,8 @@
 // mean and 95th percentile Delta E 2000 of what was printed against what was
 // asked for, the time each took to make its profile, and the time a colour takes
 // to separate: ours after its profile is loaded, xicclu's from the difference of
-// a run with one colour (its start-up and profile load) and a run with all.
+// a run with one colour (its start-up and profile load) and a run with all of
+// them (a hundred times over where a colour is a table lookup).
 //
 // Needs colprof and xicclu (Debian package argyll) on the PATH; without them the
 // peer's benchmarks are skipped with a message.
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -40,6 +42,9 @@ using namespace vz;
 namespace fs = std::filesystem;
 
 constexpr int kColours = 1000;
+// Times the colours are separated again for the timings: a thousand colours
+// take well under a millisecond on a table lookup, too little to time.
+constexpr int kTimedRounds = 100;
 constexpr int kInkLimit = 765;  // 300 %, the sample profiles' UCR_MaxInk
 
 struct Setup {
@@ -146,6 +151,15 @@ void BM_CompileProfileArgyll(benchmark::State& state) {
 BENCHMARK(BM_CompileProfileArgyll)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 VZ_BENCH_RATIO(BM_CompileProfileOurs, BM_CompileProfileArgyll);
 
+// One colour through our engine as the driver separates it.
+InkLevels separate(ColourEngine& engine, const Lab& lab) {
+    InkLevels inks = engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true);
+    engine.GenerateBlack(inks);
+    engine.LimitTotalInk(inks);
+    engine.ApplyInkCurves(inks);
+    return inks;
+}
+
 void BM_SeparationAccuracyOurs(benchmark::State& state) {
     if (!fs::exists(fs::path(setup().ours).replace_extension(".LUT"))) {
         CompileOptions options;
@@ -153,31 +167,33 @@ void BM_SeparationAccuracyOurs(benchmark::State& state) {
         compileProfile(options);
     }
     std::vector<VirtualInkAmounts> printed;
-    double loadSeconds = 0, convertSeconds = 0;
+    double loadSeconds = 0;
+    std::unique_ptr<ColourEngine> engine;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ColourEngine engine(setup().folder);
-        engine.LoadProfile(setup().ours.string(), true, 0.0);
-        BlackGenerationSettings& bg = engine.blackGeneration();
+        engine = std::make_unique<ColourEngine>(setup().folder);
+        engine->LoadProfile(setup().ours.string(), true, 0.0);
+        BlackGenerationSettings& bg = engine->blackGeneration();
         bg.begin = 0, bg.smoothing = 0, bg.transitionEnd = 1, bg.effect = 1, bg.inkLimit = kInkLimit;
-        GmaRecord off = engine.workingGma();
+        GmaRecord off = engine->workingGma();
         off.disabled = true;
-        engine.SetWorkingGma(off);
+        engine->SetWorkingGma(off);
         loadSeconds = secondsSince(start);
-        const auto converting = std::chrono::steady_clock::now();
         printed.clear();
         for (const Lab& lab : setup().wanted) {
-            InkLevels inks = engine.ConvertColour(int32_t(lab.l), int32_t(lab.a), int32_t(lab.b), true);
-            engine.GenerateBlack(inks);
-            engine.LimitTotalInk(inks);
-            engine.ApplyInkCurves(inks);
+            const InkLevels inks = separate(*engine, lab);
             printed.push_back({uint8_t(inks[Ink::K]), uint8_t(inks[Ink::C]), uint8_t(inks[Ink::M]),
                                uint8_t(inks[Ink::Y]), 0, 0, 0, 0});
         }
-        convertSeconds = secondsSince(converting);
     }
     report(state, "ours", accuracyOf(printed));
-    oursSecondsPerColour() = convertSeconds / kColours;
+    // The colours again, enough times to time them above the clock's noise.
+    const auto timing = std::chrono::steady_clock::now();
+    uint32_t sink = 0;
+    for (int round = 0; round < kTimedRounds; ++round)
+        for (const Lab& lab : setup().wanted) sink += uint32_t(separate(*engine, lab)[Ink::K]);
+    benchmark::DoNotOptimize(sink);
+    oursSecondsPerColour() = secondsSince(timing) / (kTimedRounds * kColours);
     state.counters["load_ms"] = 1e3 * loadSeconds;
     state.counters["us_per_colour"] = 1e6 * oursSecondsPerColour();
     std::printf("%-18s profile load %.1f ms, then %.2f us a colour\n", "ours", 1e3 * loadSeconds,
@@ -186,8 +202,9 @@ void BM_SeparationAccuracyOurs(benchmark::State& state) {
 BENCHMARK(BM_SeparationAccuracyOurs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // `lookup` is xicclu's direction: "-fb" the profile's own B2A table, "-fif -kr
-// -l300" the inverse of its A2B table with ramp black and the same ink limit.
-void argyllAccuracy(benchmark::State& state, const char* who, const std::string& lookup) {
+// -l300" the inverse of its A2B table with ramp black and the same ink limit;
+// the timed run gives it the colours `rounds` times over.
+void argyllAccuracy(benchmark::State& state, const char* who, const std::string& lookup, int rounds) {
     fs::path icc = setup().argyllBase.string() + ".icc";
     if (!setup().haveArgyll) {
         state.SkipWithError("xicclu not installed (Debian package argyll)");
@@ -201,6 +218,12 @@ void argyllAccuracy(benchmark::State& state, const char* who, const std::string&
     {
         std::ofstream f(in);
         for (const Lab& lab : setup().wanted) f << lab.l << " " << lab.a << " " << lab.b << "\n";
+    }
+    fs::path timed = setup().folder / "wanted_timed.txt";
+    {
+        std::ofstream f(timed);
+        for (int round = 0; round < rounds; ++round)
+            for (const Lab& lab : setup().wanted) f << lab.l << " " << lab.a << " " << lab.b << "\n";
     }
     fs::path one = setup().folder / "wanted_one.txt";
     std::ofstream(one) << setup().wanted[0].l << " " << setup().wanted[0].a << " " << setup().wanted[0].b << "\n";
@@ -234,7 +257,7 @@ void argyllAccuracy(benchmark::State& state, const char* who, const std::string&
     for (int pair = 0; pair < 3; ++pair) {
         for (bool all : {false, true}) {
             const auto start = std::chrono::steady_clock::now();
-            if (!xicclu(all ? in : one)) {
+            if (!xicclu(all ? timed : one)) {
                 state.SkipWithError("xicclu failed");
                 return;
             }
@@ -242,24 +265,26 @@ void argyllAccuracy(benchmark::State& state, const char* who, const std::string&
         }
     }
     const double startup = median(oneRun), whole = median(allRuns);
-    const double perColour = std::max(whole - startup, 0.0) / (kColours - 1);
+    const int timedColours = kColours * rounds;
+    const double perColour = std::max(whole - startup, 0.0) / (timedColours - 1);
     state.counters["xicclu_1_ms"] = 1e3 * startup;
     state.counters["xicclu_all_ms"] = 1e3 * whole;
     state.counters["us_per_colour"] = 1e6 * perColour;
     std::printf("%-18s xicclu with 1 colour %.1f ms (start-up and profile load), with %d colours %.1f ms: %.2f us a "
                 "colour without start-up\n",
-                who, 1e3 * startup, kColours, 1e3 * whole, 1e6 * perColour);
+                who, 1e3 * startup, timedColours, 1e3 * whole, 1e6 * perColour);
     if (oursSecondsPerColour() > 0 && perColour > 0)
         std::printf("%-18s a colour, start-up apart: xicclu %.2f us, ours %.2f us (ours %.3gx the speed)\n", who,
                     1e6 * perColour, 1e6 * oursSecondsPerColour(), perColour / oursSecondsPerColour());
 }
 
-void BM_SeparationAccuracyArgyll(benchmark::State& state) { argyllAccuracy(state, "Argyll B2A", "-fb"); }
+void BM_SeparationAccuracyArgyll(benchmark::State& state) { argyllAccuracy(state, "Argyll B2A", "-fb", kTimedRounds); }
 BENCHMARK(BM_SeparationAccuracyArgyll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 VZ_BENCH_RATIO(BM_SeparationAccuracyOurs, BM_SeparationAccuracyArgyll);
 
 void BM_SeparationAccuracyArgyllInverse(benchmark::State& state) {
-    argyllAccuracy(state, "Argyll A2B inverse", "-fif -kr -l300");
+    // about a millisecond a colour: the thousand colours time well once
+    argyllAccuracy(state, "Argyll A2B inverse", "-fif -kr -l300", 1);
 }
 BENCHMARK(BM_SeparationAccuracyArgyllInverse)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 VZ_BENCH_RATIO(BM_SeparationAccuracyOurs, BM_SeparationAccuracyArgyllInverse);
