@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ratio_report.h"
 
 namespace vz::bench {
@@ -22,6 +24,9 @@ std::vector<std::pair<std::string, std::string>>& pairs() {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Coloured only on a terminal, so saved output reads as plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
