@@ -1,6 +1,7 @@
 // Building the job's 65^3 lookup table with the bundled CMYK sample profile (the
-// colour engine at every node, gamut mapping on), beside the bare colour
-// conversion of the same nodes, so the time of the mapping and the table shows.
+// colour engine at every node, gamut mapping on), on the cores the process may
+// use and on one, beside the bare colour conversion of the same nodes on one
+// core, so the time of the mapping and the table shows. Wall time throughout.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@ namespace {
 
 const std::filesystem::path kProfile = std::filesystem::path(VZ_PROFILES_DIR) / "VEZEZU_SOL_CMYK_NORMAL.icc";
 
+// state.range(0): cores, 0 for all the process may use.
 void BM_LutBuild_SampleProfile(benchmark::State& state) {
     if (!std::filesystem::exists(kProfile)) {
         state.SkipWithError("sample profile not built");
@@ -31,6 +33,7 @@ void BM_LutBuild_SampleProfile(benchmark::State& state) {
     for (auto _ : state) {
         vz::LookupTableContext context{engine, settings, switches, ui, vz::bench::privateFolder(),
                                        vz::bench::privateFolder()};
+        if (state.range(0) > 0) context.cores = unsigned(state.range(0));
         table.buildOrLoad(1, 4, context);
         benchmark::DoNotOptimize(table.plane(0)[1000]);
     }
@@ -55,6 +58,12 @@ void BM_Reference_NodeConversionsOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LutBuild_SampleProfile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Reference_NodeConversionsOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LutBuild_SampleProfile)->Name("BM_LutBuild_SampleProfile")->Arg(0)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_LutBuild_SampleProfile)->Name("BM_LutBuild_SampleProfile_OneCore")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_Reference_NodeConversionsOnly)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 VZ_BENCH_RATIO(BM_LutBuild_SampleProfile, BM_Reference_NodeConversionsOnly);
+VZ_BENCH_RATIO(BM_LutBuild_SampleProfile_OneCore, BM_Reference_NodeConversionsOnly);
+VZ_BENCH_RATIO(BM_LutBuild_SampleProfile, BM_LutBuild_SampleProfile_OneCore);

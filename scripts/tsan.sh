@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Runs the threaded parts under ThreadSanitizer: the row pipeline's, the engine's
-# and riphost's read-ahead tests, and riphost printing a picture through the
+# Runs the threaded parts under ThreadSanitizer: the row pipeline's, the engine's,
+# the lookup table build's and riphost's read-ahead tests, and riphost printing a picture through the
 # driver's plane workers, on every core and on three. Any report fails the run.
 #   scripts/tsan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-VZ_TARGETS="test_output test_riphost riphost vezezu_do_drv test_picture" scripts/build.sh tsan
+VZ_TARGETS="test_output test_plugin test_riphost riphost vezezu_do_drv test_picture sample_profiles" scripts/build.sh tsan
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
-ctest --test-dir build-tsan -R '^(RowPipeline|RowHalftoner|DeviceEngine[A-Za-z]*|SourceRows)\.' --output-on-failure -j "$(nproc)"
+ctest --test-dir build-tsan -R '^(RowPipeline|RowHalftoner|DeviceEngine[A-Za-z]*|SourceRows|ColourLookupTable)\.' --output-on-failure -j "$(nproc)"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

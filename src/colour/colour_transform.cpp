@@ -11,6 +11,7 @@ ColourTransform::ColourTransform(const ColourEngine& engine, const SeparationOpt
     if (const BlackBlendTables* tables = engine.blendTables()) blendTables_ = *tables;
     mapper_.record = options.gma;
     mapper_.record.disabled = !options.gamutMapping;
+    mapper_.PrepareForThreads();
     sourceDigest_ = engine.profileDigest();
     if (options.deviceTable && !engine.deviceLutPath().empty()) {
         deviceLut_ = std::make_shared<const DeviceLut>(DeviceLut::read(engine.deviceLutPath()));
@@ -22,6 +23,7 @@ ColourTransform ColourTransform::withGamutMapping(bool on) const {
     ColourTransform copy = *this;
     copy.options_.gamutMapping = on;
     copy.mapper_.record.disabled = !on;
+    copy.mapper_.PrepareForThreads();
     return copy;
 }
 

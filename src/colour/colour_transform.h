@@ -3,7 +3,8 @@
 // together with the job's explicit choices (the mapping record of its intent,
 // mapping on or off, the black generation, with or without the profile's device
 // table). It never changes afterwards and shares nothing mutable with the engine,
-// so a job separates through it while the engine serves other callers.
+// so a job separates through it while the engine serves other callers, and on
+// several threads at once.
 #pragma once
 
 #include <cstdint>

@@ -123,6 +123,11 @@ public:
     // The mapped source: every source cell through stage 1; Js from Jb.
     void RefreshMappedSource();
 
+    // Builds now what method 3 would build on first use for the working record,
+    // so that mapping afterwards only reads: until the record changes, several
+    // threads may map colours through this mapper at once.
+    void PrepareForThreads() const { refreshToneSource(); }
+
 private:
     void preparePerceptual();
     // Lightness of method 3's first step for the working record.
@@ -153,7 +158,7 @@ private:
     // paper, black onto the printer's black) and its chroma, and the cusps of
     // the source and destination every degree of hue.
     // Built when first needed for the record's tone, and again when it changes
-    // (the mapper runs on one thread at a time).
+    // (a mapper shared by threads is prepared first, see PrepareForThreads).
     mutable GamutBoundary toneSource_;
     using ToneKey = std::array<double, 3 + 2 * 12>;
     mutable ToneKey toneKey_{};

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
+#include <mutex>
 #include <span>
 #include <stdexcept>
+#include <thread>
 
 #include "colour/colour_engine.h"
 #include "colour/device_lut.h"
@@ -123,43 +129,101 @@ void ColourLookupTable::writeCache(uint64_t source) const {
     }
 }
 
-void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableContext& c) {
+bool ColourLookupTable::buildSlice(int32_t i, int32_t inputMode, bool noProfile, ColourModels& models,
+                                   const JobSwitches& switches) {
     const ColourTransform& transform = *transform_;
-    // The L*a*b* nodes of the simple separation go through RGB first.
-    ColourModels models = transform.models();
-    c.ui.setProgressText("Building Lookup Tables...");
     uint8_t* table = data_.data();
-    for (int32_t i = 0; i < kLookupGrid; ++i) {
-        c.ui.setProgressPosition(100 * i / 64);
-        for (int32_t j = 0; j < kLookupGrid; ++j) {
-            // A line of 65 nodes takes well under a millisecond: the host's abort
-            // is seen at once.
-            if (c.switches.abortRequested.load(std::memory_order_relaxed)) throw JobAborted();
-            for (int32_t k = 0; k < kLookupGrid; ++k) {
-                int32_t e = lookupNode(i, j, k);
-                if (e % 4291 == 0) {
-                    c.ui.drawProgressTile(e / 4291);
-                    c.ui.processMessages();
-                }
-                InkValues inks;
-                if (inputMode == VZ_INPUT_LAB) {
-                    int32_t L = 100 * i / 64, a = 4 * j - 128, b = 4 * k - 128;
-                    if (noProfile) {
-                        // Without a profile the colour still prints, by the simple
-                        // separation of its RGB value, instead of as blank media.
-                        Rgb rgb = models.LabToRgb(Lab{double(L), double(a), double(b)});
-                        inks = separateWithoutProfile(transform, rgb.r, rgb.g, rgb.b);
-                    } else {
-                        inks = separateWithProfile(transform, L, a, b, true);
-                    }
+    for (int32_t j = 0; j < kLookupGrid; ++j) {
+        // A line of 65 nodes takes well under a millisecond: the host's abort
+        // is seen at once.
+        if (switches.abortRequested.load(std::memory_order_relaxed)) return false;
+        for (int32_t k = 0; k < kLookupGrid; ++k) {
+            InkValues inks;
+            if (inputMode == VZ_INPUT_LAB) {
+                int32_t L = 100 * i / 64, a = 4 * j - 128, b = 4 * k - 128;
+                if (noProfile) {
+                    // Without a profile the colour still prints, by the simple
+                    // separation of its RGB value, instead of as blank media.
+                    Rgb rgb = models.LabToRgb(Lab{double(L), double(a), double(b)});
+                    inks = separateWithoutProfile(transform, rgb.r, rgb.g, rgb.b);
                 } else {
-                    int32_t r = std::min(4 * i, 255), g = std::min(4 * j, 255), b = std::min(4 * k, 255);
-                    inks = noProfile ? separateWithoutProfile(transform, r, g, b)
-                                     : separateWithProfile(transform, r, g, b, false);
+                    inks = separateWithProfile(transform, L, a, b, true);
                 }
-                writeNode(table, planes_, e, inks);
+            } else {
+                int32_t r = std::min(4 * i, 255), g = std::min(4 * j, 255), b = std::min(4 * k, 255);
+                inks = noProfile ? separateWithoutProfile(transform, r, g, b)
+                                 : separateWithProfile(transform, r, g, b, false);
+            }
+            writeNode(table, planes_, lookupNode(i, j, k), inks);
+        }
+    }
+    return true;
+}
+
+void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableContext& c) {
+    c.ui.setProgressText("Building Lookup Tables...");
+    // The progress window fills a tile for every 4291 nodes done, in node order.
+    constexpr int32_t kNodesPerTile = 4291;
+    int32_t tilesDrawn = 0;
+    auto showDone = [&](int32_t slices) {
+        c.ui.setProgressPosition(100 * slices / kLookupGrid);
+        for (; tilesDrawn * kNodesPerTile < slices * kLookupPlane; ++tilesDrawn) c.ui.drawProgressTile(tilesDrawn);
+        c.ui.processMessages();
+    };
+    const int32_t threads = int32_t(std::clamp(c.cores, 1u, unsigned(kLookupGrid)));
+    if (threads == 1) {
+        // The L*a*b* nodes of the simple separation go through RGB first.
+        ColourModels models = transform_->models();
+        for (int32_t i = 0; i < kLookupGrid; ++i) {
+            if (!buildSlice(i, inputMode, noProfile, models, c.switches)) throw JobAborted();
+            showDone(i + 1);
+        }
+    } else {
+        // The slices are independent: workers take them in turn while this
+        // thread keeps the progress window and the host's messages going.
+        std::atomic<int32_t> next{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<bool> done(std::size_t(kLookupGrid), false);
+        int32_t running = threads;
+        bool aborted = false;
+        std::exception_ptr failure;
+        auto work = [&] {
+            ColourModels models = transform_->models();
+            bool stopped = false;
+            try {
+                for (int32_t i; !stopped && (i = next.fetch_add(1)) < kLookupGrid;) {
+                    stopped = !buildSlice(i, inputMode, noProfile, models, c.switches);
+                    if (stopped) break;
+                    std::lock_guard<std::mutex> lock(mutex);
+                    done[std::size_t(i)] = true;
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!failure) failure = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            // Whatever ended this worker ends the others at their next slice.
+            if (stopped || failure) next = kLookupGrid;
+            aborted = aborted || stopped;
+            --running;
+            changed.notify_one();
+        };
+        {
+            std::vector<std::jthread> workers;
+            for (int32_t t = 0; t < threads; ++t) workers.emplace_back(work);
+            std::unique_lock<std::mutex> lock(mutex);
+            for (bool last = false; !last;) {
+                last = running == 0;
+                if (!last) changed.wait_for(lock, std::chrono::milliseconds(20));
+                const int32_t finished = int32_t(std::find(done.begin(), done.end(), false) - done.begin());
+                lock.unlock();
+                showDone(finished);
+                lock.lock();
             }
         }
+        if (failure) std::rethrow_exception(failure);
+        if (aborted) throw JobAborted();
     }
     c.ui.setProgressPosition(100);
     c.ui.closeProgress();

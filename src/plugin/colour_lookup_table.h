@@ -15,6 +15,7 @@
 #include "colour/colour_transform.h"
 #include "platform/cache_files.h"
 #include "platform/error.h"
+#include "platform/usable_cores.h"
 #include "plugin/driver_state.h"
 #include "plugin/job_switches.h"
 #include "platform/user_interaction.h"
@@ -54,6 +55,8 @@ struct LookupTableContext {
     UserInteraction& ui;
     std::filesystem::path hostFolder;
     std::filesystem::path cacheFolder;  // private to the user
+    // Threads a build may use at most, the caller's included (1: none started).
+    unsigned cores = usableCores();
 };
 
 class ColourLookupTable {
@@ -83,6 +86,8 @@ public:
 
 private:
     void build(int32_t inputMode, bool noProfile, LookupTableContext& context);
+    // The nodes (i, *, *); false when the host aborted first.
+    bool buildSlice(int32_t i, int32_t inputMode, bool noProfile, ColourModels& models, const JobSwitches& switches);
     void fixWhite(int32_t inputMode);
     bool readCache(uint64_t source);
     void writeCache(uint64_t source) const;
