@@ -1,5 +1,6 @@
 // riphost print as a new user tries it: profiles applied whole or refused with
 // their reason, outputs that never leave a wrong file behind, and interruptions.
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -218,8 +219,16 @@ TEST_F(RiphostJob, InterruptsEndTheJobAtAnyMoment) {
     EXPECT_GT(s.rows, 0);
     EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);
 
-    // In the lookup-table build (a cache of its own, so the table is built): the
-    // job ends at once and nothing is written.
+    // In the lookup-table build (a cache of its own, so the table is built; on one
+    // core, where the build takes long enough to be caught in it): the job ends at
+    // once and nothing is written.
+    cpu_set_t cores, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &cores)) ++first;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // riphost inherits it
     auto started = std::chrono::steady_clock::now();
     r = run({"print", picture, "--width", "20mm", "--profile", kSix, "--out", (dir / "early.prn").string()},
             [](pid_t pid) {
@@ -227,6 +236,7 @@ TEST_F(RiphostJob, InterruptsEndTheJobAtAnyMoment) {
                 ::kill(pid, SIGINT);
             },
             {"XDG_CACHE_HOME=" + (dir / "cold").string()});
+    ASSERT_EQ(sched_setaffinity(0, sizeof cores, &cores), 0);
     EXPECT_EQ(r.exitCode, 130) << r.err;
     EXPECT_EQ(r.err, "riphost: interrupted before printing; nothing was written\n");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "the build went on";
