@@ -7,11 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "host/device_stream_reader.h"
+#include "support/process_watch.h"
 #include "support/run_command.h"
 
 namespace vz {
@@ -206,8 +206,8 @@ TEST_F(RiphostJob, InterruptsEndTheJobAtAnyMoment) {
     // with its footer and kept beside the earlier file.
     ASSERT_EQ(print((dir / "job.prn").string(), {"--profile", kFour}).exitCode, 0);
     test::writeFileBytes(dir / "job.prn", {'o', 'l', 'd'});
-    test::CommandResult r = run({"print", picture, "--width", "1000mm", "--profile", kFour, "--out", file}, [](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    test::CommandResult r = run({"print", picture, "--width", "1000mm", "--profile", kFour, "--out", file}, [&](pid_t pid) {
+        test::waitForRows(dir / "job.prn");
         ::kill(pid, SIGTERM);
     });
     EXPECT_EQ(r.exitCode, 143) << r.err;
@@ -220,8 +220,8 @@ TEST_F(RiphostJob, InterruptsEndTheJobAtAnyMoment) {
     EXPECT_LT(s.rows, s.geometry.rasterHeight - 2);
 
     // In the lookup-table build (a cache of its own, so the table is built; on one
-    // core, where the build takes long enough to be caught in it): the job ends at
-    // once and nothing is written.
+    // core, so the CPU time tells where it is): the job ends at once and nothing
+    // is written.
     cpu_set_t cores, one;
     ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
     int first = 0;
@@ -232,7 +232,7 @@ TEST_F(RiphostJob, InterruptsEndTheJobAtAnyMoment) {
     auto started = std::chrono::steady_clock::now();
     r = run({"print", picture, "--width", "20mm", "--profile", kSix, "--out", (dir / "early.prn").string()},
             [](pid_t pid) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                test::waitForCpuTime(pid, 0.2);
                 ::kill(pid, SIGINT);
             },
             {"XDG_CACHE_HOME=" + (dir / "cold").string()});

@@ -1,14 +1,13 @@
 #include <sys/stat.h>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "host/device_stream_reader.h"
 #include "host/stream_preview.h"
 #include "support/cups_queue.h"
+#include "support/process_watch.h"
 #include "support/run_command.h"
 
 namespace vz {
@@ -95,8 +94,8 @@ TEST_F(RiphostPrint, InterruptingEndsTheStreamWithItsFooter) {
     std::string file = (dir / "long.prn").string();
     // A first small print builds the lookup table, so that the signal comes in the rows.
     ASSERT_EQ(run({"print", picture, "--width", "10mm", "--out", (dir / "small.prn").string()}).exitCode, 0);
-    test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    test::CommandResult r = run({"print", picture, "--width", "1000mm", "--out", file}, [&](pid_t pid) {
+        test::waitForRows(file);
         ::kill(pid, SIGINT);
     });
     EXPECT_EQ(r.exitCode, 130) << r.err;
