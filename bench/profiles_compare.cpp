@@ -227,19 +227,18 @@ void argyllAccuracy(benchmark::State& state, Printer which, const char* who, con
         state.SkipWithError("colprof failed");
         return;
     }
-    fs::path in = s.folder / "wanted.txt", out = s.folder / "argyll_cmyk.txt";
-    {
-        std::ofstream f(in);
-        for (const Lab& lab : s.wanted) f << lab.l << " " << lab.a << " " << lab.b << "\n";
-    }
-    fs::path timed = s.folder / "wanted_timed.txt";
-    {
-        std::ofstream f(timed);
-        for (int round = 0; round < rounds; ++round)
-            for (const Lab& lab : s.wanted) f << lab.l << " " << lab.a << " " << lab.b << "\n";
-    }
-    fs::path one = s.folder / "wanted_one.txt";
-    std::ofstream(one) << s.wanted[0].l << " " << s.wanted[0].a << " " << s.wanted[0].b << "\n";
+    // xicclu's input: the first `count` colours of the list repeated without end.
+    auto colourFile = [&](const char* name, int count) {
+        fs::path file = s.folder / name;
+        std::ofstream f(file);
+        for (int i = 0; i < count; ++i) {
+            const Lab& lab = s.wanted[std::size_t(i % kColours)];
+            f << lab.l << " " << lab.a << " " << lab.b << "\n";
+        }
+        return file;
+    };
+    const fs::path in = colourFile("wanted.txt", kColours), timed = colourFile("wanted_timed.txt", kColours * rounds),
+                   one = colourFile("wanted_one.txt", 1), out = s.folder / "argyll_cmyk.txt";
     auto xicclu = [&](const fs::path& from) {
         std::string command = "xicclu -v0 " + lookup + " -ia -pl " + icc.string() + " < " + from.string() + " > " + out.string();
         return std::system(command.c_str()) == 0;

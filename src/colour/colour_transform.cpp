@@ -22,8 +22,7 @@ ColourTransform::ColourTransform(const ColourEngine& engine, const SeparationOpt
 ColourTransform ColourTransform::withGamutMapping(bool on) const {
     ColourTransform copy = *this;
     copy.options_.gamutMapping = on;
-    copy.mapper_.record.disabled = !on;
-    copy.mapper_.PrepareForThreads();
+    copy.mapper_.record.disabled = !on;  // not part of what PrepareForThreads built
     return copy;
 }
 

@@ -194,9 +194,8 @@ void ColourLookupTable::build(int32_t inputMode, bool noProfile, LookupTableCont
             try {
                 for (int32_t i; !stopped && (i = next.fetch_add(1)) < kLookupGrid;) {
                     stopped = !buildSlice(i, inputMode, noProfile, models, c.switches);
-                    if (stopped) break;
                     std::lock_guard<std::mutex> lock(mutex);
-                    done[std::size_t(i)] = true;
+                    done[std::size_t(i)] = !stopped;
                 }
             } catch (...) {
                 std::lock_guard<std::mutex> lock(mutex);

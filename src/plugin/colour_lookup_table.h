@@ -55,7 +55,8 @@ struct LookupTableContext {
     UserInteraction& ui;
     std::filesystem::path hostFolder;
     std::filesystem::path cacheFolder;  // private to the user
-    // Threads a build may use at most, the caller's included (1: none started).
+    // Cores a build may use: with more than one, as many workers build the table
+    // while the caller shows the progress; with 1 the caller builds it alone.
     unsigned cores = usableCores();
 };
 
